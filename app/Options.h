@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+enum class Transparency { kAuto, kKeyed, kAlpha };
+
+struct Options {
+  bool help = false;
+  bool version = false;
+  std::optional<std::string> output;        // --output FILE.png: draw once, save, no window
+  std::optional<std::int64_t> seed;         // --seed MS: this millisecond of the day, not the clock's
+  std::optional<int> figure;                // --figure N: draw figure N
+  Transparency transparency = Transparency::kAuto;
+};
+
+// The options, or the one-line reason the command line is wrong.
+struct ParsedOptions {
+  Options options;
+  std::string error;  // empty when the command line is good
+};
+
+// Reads the arguments after the program name. Each option with a value takes it either as
+// the next argument or after "=".
+ParsedOptions ParseOptions(std::span<const std::string_view> arguments);
+
+// The text --help prints.
+std::string UsageText();

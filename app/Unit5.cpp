@@ -1,0 +1,62 @@
+#include "Unit5.h"
+
+#include <string>
+
+TCanvas& TImage::Canvas() {
+  if (!canvas_) {
+    picture_ = std::make_unique<Bitmap>(Width, Height);
+    canvas_ = std::make_unique<TCanvas>(*picture_);
+  }
+  return *canvas_;
+}
+
+TForm5::TForm5(const Clock& clock, Random& random) : clock_(clock), random_(random) {
+  Image1.Width = client_width_;
+  Image1.Height = client_height_;
+}
+
+void TForm5::SetClientWidth(int width) {
+  client_width_ = width;
+  Image1.Width = width;
+}
+
+void TForm5::SetClientHeight(int height) {
+  client_height_ = height;
+  Image1.Height = height;
+}
+
+void TForm5::FormActivate(TObject*) {
+  random_.SeedFrom(clock_);
+  int figure = random_.Below(4);
+  if (figure_override_) figure = *figure_override_;
+  Caption = std::to_string(figure);
+  SetClientHeight(450);
+  SetClientWidth(ClientHeight());
+
+  // White on white clears the whole picture whatever pen width the last figure left; setting
+  // the brush colour also makes a clear brush solid again. Nothing else of the canvas changes.
+  TCanvas& canvas = Image1.Canvas();
+  canvas.Pen.SetColor(clWhite);
+  canvas.Brush.SetColor(clWhite);
+  canvas.Rectangle(0, 0, ClientWidth(), ClientHeight());
+
+  switch (std::stoi(Caption)) {
+    case 0:
+      DrawCrown(canvas, ClientHeight());
+      break;
+    case 1:
+      DrawBlossom(canvas, ClientHeight());
+      break;
+    case 2:
+      DrawFlowerSpiral(canvas, ClientHeight());
+      break;
+    case 3:
+      DrawFlowerRing(canvas, ClientHeight());
+      break;
+  }
+  Image1.Transparent = true;
+}
+
+void TForm5::Image1Click(TObject*) { Close(); }
+
+void TForm5::FormEraseBackground(TMessage& Message) { Message.Result = 1; }

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Color.h"
+
+// A width × height picture of TColor pixels, row after row from the top left.
+class Bitmap {
+ public:
+  // Negative sizes count as 0.
+  Bitmap(int width, int height, TColor fill = clWhite);
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  bool Contains(std::int64_t x, std::int64_t y) const {
+    return x >= 0 && y >= 0 && x < width_ && y < height_;
+  }
+
+  // The pixel at (x, y); clWhite outside the bitmap.
+  TColor Pixel(std::int64_t x, std::int64_t y) const {
+    return Contains(x, y) ? pixels_[Index(x, y)] : clWhite;
+  }
+  // Sets the pixel at (x, y) to the colour's 24 bits; does nothing outside the bitmap.
+  void SetPixel(std::int64_t x, std::int64_t y, TColor color) {
+    if (Contains(x, y)) pixels_[Index(x, y)] = ColorBits(color);
+  }
+  // Fills columns x1..x2-1 of row y, clipped to the bitmap.
+  void FillSpan(std::int64_t x1, std::int64_t x2, std::int64_t y, TColor color);
+
+  const std::vector<TColor>& Pixels() const { return pixels_; }
+  bool operator==(const Bitmap&) const = default;
+
+ private:
+  std::size_t Index(std::int64_t x, std::int64_t y) const {
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+           static_cast<std::size_t>(x);
+  }
+
+  int width_;
+  int height_;
+  std::vector<TColor> pixels_;
+};

@@ -1,0 +1,112 @@
+#include "Png.h"
+
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// libpng reports errors by longjmp; everything it may skip here is plain memory.
+bool WriteRows(std::FILE* file, const Bitmap& bitmap) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  std::vector<png_byte> row(static_cast<std::size_t>(bitmap.Width()) * 4);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(bitmap.Width()),
+               static_cast<png_uint_32>(bitmap.Height()), 8, PNG_COLOR_TYPE_RGBA,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    for (int x = 0; x < bitmap.Width(); ++x) {
+      const TColor color = bitmap.Pixel(x, y);
+      png_byte* out = &row[static_cast<std::size_t>(x) * 4];
+      out[0] = RedOf(color);
+      out[1] = GreenOf(color);
+      out[2] = BlueOf(color);
+      out[3] = color == clWhite ? 0 : 255;  // the white ground is not part of the picture
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
+std::string WritePng(const Bitmap& bitmap, const std::string& path) {
+  if (bitmap.Width() == 0 || bitmap.Height() == 0) return path + ": the picture is empty";
+  std::string temporary = path + ".XXXXXX";
+  const int descriptor = mkstemp(temporary.data());
+  if (descriptor < 0) return path + ": " + std::strerror(errno);
+  std::unique_ptr<std::FILE, FileCloser> file(fdopen(descriptor, "wb"));
+  if (!file) {
+    const int error = errno;
+    close(descriptor);
+    unlink(temporary.c_str());
+    return path + ": " + std::strerror(error);
+  }
+  // mkstemp makes the file private; a picture is an ordinary file.
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(descriptor, 0666 & ~mask);
+
+  errno = 0;
+  bool written = WriteRows(file.get(), bitmap) && std::fflush(file.get()) == 0;
+  int error = errno;
+  if (written && fsync(descriptor) != 0) {
+    written = false;
+    error = errno;
+  }
+  if (std::fclose(file.release()) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (written) error = errno;
+    unlink(temporary.c_str());
+    return path + ": " + (error ? std::strerror(error) : "cannot write the PNG");
+  }
+  return {};
+}
+
+std::optional<PngImage> ReadPng(const std::string& path) {
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  if (!file) return std::nullopt;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_stdio(&image, file.get())) return std::nullopt;
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<png_byte> data(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, data.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return std::nullopt;
+  }
+  PngImage result{Bitmap(static_cast<int>(image.width), static_cast<int>(image.height)),
+                  std::vector<bool>(static_cast<std::size_t>(image.width) * image.height)};
+  for (png_uint_32 y = 0; y < image.height; ++y) {
+    for (png_uint_32 x = 0; x < image.width; ++x) {
+      const png_byte* in = &data[(static_cast<std::size_t>(y) * image.width + x) * 4];
+      result.pixels.SetPixel(x, y, RGB(in[0], in[1], in[2]));
+      result.transparent[static_cast<std::size_t>(y) * image.width + x] = in[3] == 0;
+    }
+  }
+  return result;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Bitmap.h"
+
+// Writes the bitmap as an 8-bit RGBA PNG in which white is fully transparent and every other
+// colour opaque. The file appears whole or not at all: it is written under a temporary name in
+// the same folder and renamed into place. Returns an empty string on success, else a message
+// that names the path and the reason.
+std::string WritePng(const Bitmap& bitmap, const std::string& path);
+
+// A picture read back from a PNG: the colours, and per pixel whether it is transparent.
+struct PngImage {
+  Bitmap pixels{0, 0};
+  std::vector<bool> transparent;
+};
+// Reads any PNG libpng understands; nullopt if the file cannot be read as one.
+std::optional<PngImage> ReadPng(const std::string& path);
