@@ -23,7 +23,7 @@ void StrokeSegment(Bitmap& bitmap, std::int64_t x0, std::int64_t y0, std::int64_
                    std::int64_t y1, int width, TColor color);
 
 // The widest pen the canvas draws; wider pens draw at this width.
-inline constexpr int kMaxPenWidth = 4096;
+inline constexpr int kMaxPenWidth = 1024;
 
 // Paints `fill` over every pixel 4-connected to the seed that `enters` accepts, where
 // `enters(colour)` is tested on each pixel's colour before painting. Iterative; visits each

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "Options.h"
+#include "Png.h"
+#include "TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+ParsedOptions Parse(std::vector<std::string_view> arguments) { return ParseOptions(arguments); }
+
+TEST(OptionsTest, GoodCommandLines) {
+  EXPECT_EQ(Parse({}).error, "");
+  const ParsedOptions all =
+      Parse({"--output", "a.png", "--seed=86399999", "--figure", "3", "--transparency=alpha"});
+  ASSERT_EQ(all.error, "");
+  EXPECT_EQ(all.options.output, "a.png");
+  EXPECT_EQ(all.options.seed, 86'399'999);
+  EXPECT_EQ(all.options.figure, 3);
+  EXPECT_EQ(all.options.transparency, Transparency::kAlpha);
+  EXPECT_TRUE(Parse({"--help"}).options.help);
+  EXPECT_TRUE(Parse({"--version"}).options.version);
+  EXPECT_EQ(Parse({"--seed", "0"}).options.seed, 0);
+  EXPECT_EQ(Parse({"--transparency", "keyed"}).options.transparency, Transparency::kKeyed);
+}
+
+TEST(OptionsTest, BadCommandLines) {
+  struct Case {
+    std::vector<std::string_view> arguments;
+    const char* error;
+  } cases[] = {
+      {{"--frobnicate"}, "unknown option '--frobnicate'"},
+      {{"picture.png"}, "unexpected argument 'picture.png'"},
+      {{"--output"}, "option --output needs a value"},
+      {{"--output="}, "option --output needs a file name"},
+      {{"--figure", "7"}, "--figure takes 0 (crown), 1 (blossom), 2 or 3 (flower marks), not '7'"},
+      {{"--figure=-1"}, "--figure takes 0 (crown), 1 (blossom), 2 or 3 (flower marks), not '-1'"},
+      {{"--figure", "1x"}, "--figure takes 0 (crown), 1 (blossom), 2 or 3 (flower marks), not '1x'"},
+      {{"--seed", "-1"}, "--seed takes a millisecond of the day, 0 to 86399999, not '-1'"},
+      {{"--seed", "86400000"}, "--seed takes a millisecond of the day, 0 to 86399999, not '86400000'"},
+      {{"--seed", "99999999999999999999"}, "--seed takes a millisecond of the day, 0 to 86399999, not '99999999999999999999'"},
+      {{"--seed"}, "option --seed needs a value"},
+      {{"--transparency=glass"}, "--transparency takes auto, keyed or alpha, not 'glass'"},
+      {{"--help=yes"}, "unknown option '--help=yes'"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Parse(c.arguments).error, c.error);
+  }
+}
+
+struct ProgramRun {
+  int exit_code;
+  std::string out, err;
+};
+
+// Runs the program with `arguments` and `environment` added to this process's environment.
+ProgramRun RunProgram(const std::string& arguments, const std::string& environment = "") {
+  const fs::path out = fs::temp_directory_path() / ("yokudeki-out-" + std::to_string(getpid()));
+  const fs::path err = fs::temp_directory_path() / ("yokudeki-err-" + std::to_string(getpid()));
+  const std::string command = environment + " " YOKUDEKI_PROGRAM " " + arguments + " >" +
+                              out.string() + " 2>" + err.string() + " </dev/null";
+  const int status = std::system(command.c_str());
+  auto slurp = [](const fs::path& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  ProgramRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+  fs::remove(out);
+  fs::remove(err);
+  return run;
+}
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              ("yokudeki-program-" + std::to_string(getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+  fs::path folder_;
+};
+
+TEST_F(ProgramTest, HelpAndVersion) {
+  const ProgramRun version = RunProgram("--version");
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out, "yokudeki 2.1.1.1\n");
+  const ProgramRun help = RunProgram("--help");
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_NE(help.out.find("--output FILE.png"), std::string::npos);
+  EXPECT_EQ(help.err, "");
+}
+
+TEST_F(ProgramTest, OutputWritesThePictureOfTheSeededFigure) {
+  const fs::path path = folder_ / "b.png";
+  const ProgramRun run = RunProgram("--figure 1 --seed 0 --output " + path.string(), "DISPLAY=");
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  auto image = ReadPng(path);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->pixels, Activate(0, 1).picture);
+
+  // Without --figure the seed alone decides.
+  const std::int64_t seed = SeedFor(3);
+  const ProgramRun seeded = RunProgram("--seed " + std::to_string(seed) + " --output " + path.string());
+  ASSERT_EQ(seeded.exit_code, 0) << seeded.err;
+  EXPECT_EQ(ReadPng(path)->pixels, Activate(seed).picture);
+}
+
+TEST_F(ProgramTest, ErrorsGiveOneLineAndTheRightExitCode) {
+  struct Case {
+    std::string arguments;
+    int exit_code;
+    std::string message;
+  } cases[] = {
+      {"--figure 7 --output x.png", 2, "--figure takes 0"},
+      {"--seed -1", 2, "--seed takes a millisecond of the day"},
+      {"--bogus", 2, "unknown option '--bogus'"},
+      {"--output", 2, "option --output needs a value"},
+      {"--output " + (folder_ / "missing" / "x.png").string(), 1, "No such file or directory"},
+      {"--output " + folder_.string(), 1, "cannot save the picture"},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run = RunProgram(c.arguments);
+    EXPECT_EQ(run.exit_code, c.exit_code) << c.arguments;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_TRUE(run.err.starts_with("yokudeki: ")) << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_TRUE(fs::is_empty(folder_));  // nothing half-written
+}
+
+TEST_F(ProgramTest, WithoutAJapaneseFontItWarnsOnceAndStillDraws) {
+  // A fontconfig configuration that offers only a Latin face.
+  const fs::path config = folder_ / "fonts.conf";
+  std::ofstream(config) << "<?xml version=\"1.0\"?><fontconfig>"
+                           "<dir>/usr/share/fonts/truetype/dejavu</dir>"
+                           "<cachedir>" << (folder_ / "cache").string() << "</cachedir></fontconfig>";
+  const fs::path path = folder_ / "latin.png";
+  const ProgramRun run = RunProgram("--figure 2 --seed 5 --output " + path.string(),
+                             "FONTCONFIG_FILE=" + config.string());
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_NE(run.err.find("warning: no Japanese font"), std::string::npos) << run.err;
+  auto image = ReadPng(path);
+  ASSERT_TRUE(image);
+  EXPECT_GT(PixelsOf(image->pixels, clRed).size(), 1000u);
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "Png.h"
+#include "TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class PngTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              ("yokudeki-png-" + std::to_string(getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+  fs::path folder_;
+};
+
+TEST_F(PngTest, RoundTripKeepsEveryPixelAndMakesOnlyWhiteTransparent) {
+  Bitmap bitmap(37, 23);
+  for (int y = 0; y < 23; ++y) {
+    for (int x = 0; x < 37; ++x) {
+      if ((x + y) % 3) bitmap.SetPixel(x, y, RGB(x * 7, y * 11, (x * y) % 256));
+    }
+  }
+  bitmap.SetPixel(1, 1, 0x00FFFFEE);  // near white is opaque
+  const std::string path = folder_ / "picture.png";
+  ASSERT_EQ(WritePng(bitmap, path), "");
+  auto image = ReadPng(path);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->pixels, bitmap);
+  for (int y = 0; y < 23; ++y) {
+    for (int x = 0; x < 37; ++x) {
+      EXPECT_EQ(image->transparent[y * 37 + x], bitmap.Pixel(x, y) == clWhite) << Pixel{x, y};
+    }
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator{}), 1);
+}
+
+TEST_F(PngTest, FailuresNameThePathAndLeaveNoFile) {
+  const Bitmap bitmap(4, 4);
+  fs::create_directories(folder_ / "a folder");
+  const std::string paths[] = {folder_ / "missing" / "picture.png", folder_ / "a folder",
+                               "/proc/version/picture.png"};
+  for (const std::string& path : paths) {
+    const std::string error = WritePng(bitmap, path);
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+  }
+  EXPECT_TRUE(fs::is_directory(folder_ / "a folder"));
+  EXPECT_TRUE(fs::is_empty(folder_ / "a folder"));
+  // Nothing half-written beside it either.
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator{}), 1);
+}
+
+TEST_F(PngTest, ReadingSomethingElseFails) {
+  const std::string path = folder_ / "not.png";
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  std::fputs("not a picture", file);
+  std::fclose(file);
+  EXPECT_FALSE(ReadPng(path));
+  EXPECT_FALSE(ReadPng(folder_ / "absent.png"));
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+#include "TestSupport.h"
+
+#include <ostream>
+
+std::ostream& operator<<(std::ostream& out, const Pixel& pixel) {
+  return out << "(" << pixel.x << ", " << pixel.y << ")";
+}
+
+std::vector<Pixel> PixelsNot(const Bitmap& bitmap, TColor background) {
+  std::vector<Pixel> pixels;
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    for (int x = 0; x < bitmap.Width(); ++x) {
+      if (bitmap.Pixel(x, y) != background) pixels.push_back({x, y});
+    }
+  }
+  return pixels;
+}
+
+std::vector<Pixel> PixelsOf(const Bitmap& bitmap, TColor color) {
+  std::vector<Pixel> pixels;
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    for (int x = 0; x < bitmap.Width(); ++x) {
+      if (bitmap.Pixel(x, y) == color) pixels.push_back({x, y});
+    }
+  }
+  return pixels;
+}
+
+Activation Activate(std::int64_t milliseconds_of_day, std::optional<int> figure) {
+  FixedClock clock(milliseconds_of_day);
+  Random random;
+  TForm5 form(clock, random);
+  form.SetFigureOverride(figure);
+  Activation activation;
+  form.Image1.Canvas().SetRecorder(&activation.calls);
+  form.FormActivate(nullptr);
+  activation.picture = *form.Image1.Picture();
+  activation.caption = form.Caption;
+  return activation;
+}
+
+std::vector<CanvasCall> CallsOf(const std::vector<CanvasCall>& calls, CanvasCall::Op op) {
+  std::vector<CanvasCall> found;
+  for (const CanvasCall& call : calls) {
+    if (call.op == op) found.push_back(call);
+  }
+  return found;
+}
+
+std::vector<Pixel> PathPoints(const std::vector<CanvasCall>& calls) {
+  std::vector<Pixel> points;
+  for (const CanvasCall& call : calls) {
+    if (call.op == CanvasCall::Op::MoveTo || call.op == CanvasCall::Op::LineTo) {
+      points.push_back({call.x, call.y});
+    }
+  }
+  return points;
+}
+
+std::int64_t SeedFor(int figure, std::int64_t from) {
+  for (std::int64_t seed = from;; ++seed) {
+    if (Activate(seed).caption == std::to_string(figure)) return seed;
+  }
+}

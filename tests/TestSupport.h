@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Bitmap.h"
+#include "TCanvas.h"
+#include "Unit5.h"
+
+// Pixel coordinates, comparable and printable in test failures.
+struct Pixel {
+  std::int64_t x, y;
+  auto operator<=>(const Pixel&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Pixel& pixel);
+
+// The pixels of `bitmap` whose colour differs from `background`.
+std::vector<Pixel> PixelsNot(const Bitmap& bitmap, TColor background);
+// The pixels of `bitmap` with colour `color`.
+std::vector<Pixel> PixelsOf(const Bitmap& bitmap, TColor color);
+
+// One form activation at the given millisecond of the day, optionally forcing the figure,
+// with every canvas call recorded.
+struct Activation {
+  std::vector<CanvasCall> calls;
+  Bitmap picture{0, 0};
+  std::string caption;
+};
+Activation Activate(std::int64_t milliseconds_of_day, std::optional<int> figure = std::nullopt);
+
+// The calls of one kind, in order.
+std::vector<CanvasCall> CallsOf(const std::vector<CanvasCall>& calls, CanvasCall::Op op);
+
+// The points of the MoveTo and LineTo calls, in order.
+std::vector<Pixel> PathPoints(const std::vector<CanvasCall>& calls);
+
+// A millisecond of the day whose activation picks `figure`, searching upward from `from`.
+std::int64_t SeedFor(int figure, std::int64_t from = 0);
