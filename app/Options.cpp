@@ -101,7 +101,9 @@ praise "よくできました", standing on the desktop. A click anywhere on it 
   --seed MS           choose as at this millisecond of the day (0-86399999), not now
   --figure N          draw figure N: 0 crown, 1 cherry blossom, 2 spiral flower, 3 flower ring
   --transparency=MODE how the window shows the desktop through the white:
-                      auto (default), keyed (shape the window), alpha (needs a compositor)
+                      auto (default: alpha when a compositor runs, else keyed),
+                      keyed (paint only the picture's non-white pixels),
+                      alpha (a see-through window; needs a compositor)
   --help              show this help and exit
   --version           show the version and exit
 

@@ -27,7 +27,7 @@ void TForm5::SetClientHeight(int height) {
 
 void TForm5::FormActivate(TObject*) {
   random_.SeedFrom(clock_);
-  int figure = random_.Below(4);
+  int figure = random_.DrawBelow(4);
   if (figure_override_) figure = *figure_override_;
   Caption = std::to_string(figure);
   SetClientHeight(450);

@@ -1,5 +1,6 @@
 // yokudeki: pops up a reward picture that stands on the desktop until it is clicked.
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -58,9 +59,16 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  if (std::string error = ShowForm(form, options.transparency); !error.empty()) {
-    PrintError(error);
+  const WindowResult shown = ShowForm(form, options.transparency);
+  if (!shown.error.empty()) {
+    PrintError(shown.error);
     return kExitFailure;
+  }
+  if (shown.signal) {
+    // The window is gone; end the way the signal asked, so the parent sees it.
+    std::signal(shown.signal, SIG_DFL);
+    std::raise(shown.signal);
+    return 128 + shown.signal;
   }
   return 0;
 }

@@ -47,7 +47,7 @@ void DrawFlowerPrompt(TForm5& form, TCanvas& canvas, int a) {
 
 void TForm5::DrawFlowerSpiral(TCanvas& Canvas, int size) {
   const int a = size / 2;
-  const int petals = 5 + random_.Below(2);
+  const int petals = 5 + random_.DrawBelow(2);
   Canvas.Pen.SetWidth(3);
   Canvas.Pen.SetColor(clRed);
   for (int i = 0; i <= 1080; ++i) {

@@ -10,7 +10,7 @@ std::uint64_t Random::Next() {
   return z ^ (z >> 31);
 }
 
-int Random::Below(int n) {
+int Random::DrawBelow(int n) {
   if (n < 1) return 0;
   const auto range = static_cast<std::uint64_t>(n);
   // Draws below this bound would make the low values a little more likely; draw again.

@@ -8,7 +8,7 @@
 class Random {
  public:
   // The next value below n (n >= 1): 0 .. n-1, each equally likely. 0 for n < 1.
-  int Below(int n);
+  int DrawBelow(int n);
   void Seed(std::uint64_t seed) { state_ = seed; }
   // Seeds with the clock's milliseconds of the day, so that the same moment of any day gives
   // the same draws.

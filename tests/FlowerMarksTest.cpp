@@ -15,7 +15,7 @@ Drawing DrawSpiral(int petals) {
   for (;; ++seed) {
     Random probe;
     probe.Seed(seed);
-    if (5 + probe.Below(2) == petals) break;
+    if (5 + probe.DrawBelow(2) == petals) break;
   }
   FixedClock clock(0);
   Random random;

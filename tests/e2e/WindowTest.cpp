@@ -1,0 +1,211 @@
+// The real program in a real window on Xvfb: placement, title, what reaches the screen, and
+// the ways it ends.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "Png.h"
+#include "TestSupport.h"
+#include "XServer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+constexpr char kProgram[] = YOKUDEKI_PROGRAM;
+
+// The picture the program saves headless for this seed and figure.
+Bitmap Headless(int seed, int figure) {
+  const fs::path path = fs::temp_directory_path() / ("yokudeki-e2e-" + std::to_string(getpid()) + ".png");
+  const std::string command = std::string(kProgram) + " --seed " + std::to_string(seed) +
+                              " --figure " + std::to_string(figure) + " --output " + path.string();
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  auto image = ReadPng(path);
+  fs::remove(path);
+  return image ? image->pixels : Bitmap(0, 0);
+}
+
+// Pixels where the screen differs from the picture standing on the root pattern: every
+// non-white pixel of the picture shown, the pattern unchanged wherever the picture is white.
+std::size_t Mismatches(const Bitmap& screen, const Bitmap& picture, int left, int top) {
+  std::size_t mismatches = 0;
+  for (int y = 0; y < picture.Height(); ++y) {
+    for (int x = 0; x < picture.Width(); ++x) {
+      const TColor expected =
+          picture.Pixel(x, y) != clWhite ? picture.Pixel(x, y) : RootPattern(left + x, top + y);
+      mismatches += screen.Pixel(x, y) != expected;
+    }
+  }
+  return mismatches;
+}
+
+// Waits for the window to show the picture; on failure keeps the screenshot for a look.
+void ExpectShown(const XServer& server, const ShownWindow& window, const Bitmap& picture,
+                 const std::string& name) {
+  std::size_t mismatches = 0;
+  Bitmap screen(0, 0);
+  for (int attempt = 0; attempt < 300; ++attempt) {
+    screen = server.Screenshot(window.x, window.y, window.width, window.height);
+    mismatches = Mismatches(screen, picture, window.x, window.y);
+    if (mismatches == 0) {
+      // YOKUDEKI_SCREENSHOTS=1 keeps what the screen showed, to look at.
+      if (std::getenv("YOKUDEKI_SCREENSHOTS")) WritePng(screen, fs::absolute(name + ".png"));
+      return;
+    }
+    usleep(10'000);
+  }
+  const std::string path = fs::absolute(name + "_actual.png");
+  WritePng(screen, path);
+  ADD_FAILURE() << name << ": " << mismatches << " pixels differ; the screen is in " << path;
+}
+
+// A pixel of the window where the picture is white (see-through) or not (the figure).
+Pixel FindPixel(const Bitmap& picture, bool white) {
+  for (int y = 200; y < picture.Height(); ++y) {
+    for (int x = 100; x < picture.Width(); ++x) {
+      if ((picture.Pixel(x, y) == clWhite) == white) return {x, y};
+    }
+  }
+  return {0, 0};
+}
+
+void Click(const XServer& server, int x, int y) {
+  ASSERT_TRUE(server.RunClient("xdotool mousemove " + std::to_string(x) + " " +
+                               std::to_string(y) + " click 1"));
+}
+
+void ExpectExitCode(pid_t pid, int code) {
+  const std::optional<int> status = WaitForExit(pid, milliseconds(3000));
+  ASSERT_TRUE(status) << "still running";
+  ASSERT_TRUE(WIFEXITED(*status)) << "status " << *status;
+  EXPECT_EQ(WEXITSTATUS(*status), code);
+}
+
+TEST(WindowTest, EachFigureCentredTitledShownOnTheDesktopAndClosedByAClick) {
+  XServer server(1024, 768);
+  for (int figure = 0; figure < 4; ++figure) {
+    const int seed = 4242 + figure;
+    const Bitmap picture = Headless(seed, figure);
+    const pid_t pid = server.StartClient(
+        {kProgram, "--seed", std::to_string(seed), "--figure", std::to_string(figure)});
+    const std::optional<ShownWindow> window = WaitForWindow(server, milliseconds(5000));
+    ASSERT_TRUE(window) << "figure " << figure;
+    EXPECT_EQ(std::tie(window->x, window->y, window->width, window->height),
+              std::make_tuple(287, 159, 450, 450));
+    EXPECT_EQ(window->name, std::to_string(figure));
+    EXPECT_EQ(window->net_wm_name, std::to_string(figure));
+    ExpectShown(server, *window, picture, "figure" + std::to_string(figure));
+
+    // A click closes it wherever it lands: on the desktop showing through, or on the figure.
+    const Pixel target = FindPixel(picture, figure % 2 == 0);
+    Click(server, window->x + static_cast<int>(target.x), window->y + static_cast<int>(target.y));
+    ExpectExitCode(pid, 0);
+  }
+}
+
+TEST(WindowTest, ScreenLowerThanTheWindowPutsItAtTheTop) {
+  XServer server(800, 400);
+  const pid_t pid = server.StartClient({kProgram, "--seed", "7"});
+  const std::optional<ShownWindow> window = WaitForWindow(server, milliseconds(5000));
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window->x, 175);
+  EXPECT_EQ(window->y, 0);
+  ASSERT_EQ(window->name.size(), 1u);
+  EXPECT_TRUE(window->name >= "0" && window->name <= "3") << window->name;
+  Click(server, window->x + 10, window->y + 10);
+  ExpectExitCode(pid, 0);
+}
+
+TEST(WindowTest, EscapeAndTheWindowManagersCloseRequestEndIt) {
+  XServer server(1024, 768);
+  pid_t pid = server.StartClient({kProgram, "--seed", "1"});
+  std::optional<ShownWindow> window = WaitForWindow(server, milliseconds(5000));
+  ASSERT_TRUE(window);
+  // Without a window manager the keyboard follows the pointer.
+  ASSERT_TRUE(server.RunClient("xdotool mousemove 500 400 key Escape"));
+  ExpectExitCode(pid, 0);
+
+  pid = server.StartClient({kProgram, "--seed", "2"});
+  window = WaitForWindow(server, milliseconds(5000));
+  ASSERT_TRUE(window);
+  Display* display = server.Connection();
+  XEvent request{};
+  request.xclient.type = ClientMessage;
+  request.xclient.window = window->id;
+  request.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  request.xclient.format = 32;
+  request.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  request.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window->id, False, NoEventMask, &request);
+  XFlush(display);
+  ExpectExitCode(pid, 0);
+}
+
+TEST(WindowTest, UnderACompositorWhiteIsSeeThrough) {
+  XServer server(1024, 768);
+  const pid_t compositor = server.StartClient({"xcompmgr"});
+  Display* display = server.Connection();
+  Atom selection = XInternAtom(display, "_NET_WM_CM_S0", False);
+  for (int wait = 0; wait < 500 && XGetSelectionOwner(display, selection) == None; ++wait) usleep(10'000);
+  ASSERT_NE(XGetSelectionOwner(display, selection), static_cast<Window>(None)) << "xcompmgr did not start";
+
+  const Bitmap picture = Headless(99, 3);  // the near-white ring must be painted too
+  const pid_t pid = server.StartClient({kProgram, "--seed", "99", "--figure", "3"});
+  const std::optional<ShownWindow> window = WaitForWindow(server, milliseconds(5000));
+  ASSERT_TRUE(window);
+  ExpectShown(server, *window, picture, "alpha");
+  Click(server, window->x + 5, window->y + 5);
+  ExpectExitCode(pid, 0);
+  kill(compositor, SIGTERM);
+  WaitForExit(compositor, milliseconds(2000));
+}
+
+TEST(WindowTest, SignalsAndALostServerEndItPromptly) {
+  {
+    XServer server(1024, 768);
+    const pid_t pid = server.StartClient({kProgram});
+    ASSERT_TRUE(WaitForWindow(server, milliseconds(5000)));
+    kill(pid, SIGTERM);
+    const std::optional<int> status = WaitForExit(pid, milliseconds(1000));
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << *status;
+    EXPECT_FALSE(WCOREDUMP(*status));
+  }
+  {
+    XServer server(1024, 768);
+    const pid_t pid = server.StartClient({kProgram});
+    ASSERT_TRUE(WaitForWindow(server, milliseconds(5000)));
+    server.Kill();
+    const std::optional<int> status = WaitForExit(pid, milliseconds(1000));
+    ASSERT_TRUE(status) << "still running a second after the server went away";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status;
+  }
+}
+
+TEST(WindowTest, NoDisplayIsAClearError) {
+  struct Case {
+    const char* environment;
+    const char* message;
+  } cases[] = {{"env -u DISPLAY", "yokudeki: no display: DISPLAY is not set"},
+               {"env DISPLAY=:65123", "yokudeki: cannot open display \":65123\""}};
+  for (const Case& c : cases) {
+    const fs::path err = fs::temp_directory_path() / ("yokudeki-e2e-err-" + std::to_string(getpid()));
+    const int status =
+        std::system((std::string(c.environment) + " " + kProgram + " 2>" + err.string()).c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << c.environment;
+    std::ifstream in(err);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_TRUE(line.starts_with(c.message)) << line;
+    EXPECT_FALSE(std::getline(in, line)) << "one line only";
+    fs::remove(err);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+#include "XServer.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr TColor kRootDark = 0x005A3C28;   // RGB(40, 60, 90)
+constexpr TColor kRootLight = 0x003C285A;  // RGB(90, 40, 60)
+
+pid_t Spawn(const std::vector<std::string>& arguments, const std::string& display,
+            const posix_spawn_file_actions_t* actions) {
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry; ++entry) {
+    if (std::strncmp(*entry, "DISPLAY=", 8) != 0) environment.emplace_back(*entry);
+  }
+  if (!display.empty()) environment.push_back("DISPLAY=" + display);
+  std::vector<char*> argv, envp;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], actions, nullptr, argv.data(), envp.data()) != 0) return -1;
+  return pid;
+}
+
+}  // namespace
+
+TColor RootPattern(int x, int y) { return ((x / 8) + (y / 8)) % 2 ? kRootLight : kRootDark; }
+
+XServer::XServer(int width, int height) : width_(width), height_(height) {
+  // Xvfb picks a free display number and writes it to the pipe. -noreset keeps the root
+  // pattern when the last client leaves.
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) throw std::runtime_error("pipe");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 3);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_ = Spawn({"Xvfb", "-displayfd", "3", "-noreset", "-nolisten", "tcp", "-screen", "0",
+                std::to_string(width) + "x" + std::to_string(height) + "x24"},
+               "", &actions);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipe_ends[1]);
+  std::string number;
+  pollfd waiting{pipe_ends[0], POLLIN, 0};
+  char c;
+  while (poll(&waiting, 1, 10'000) > 0 && read(pipe_ends[0], &c, 1) == 1 && c != '\n') number += c;
+  close(pipe_ends[0]);
+  if (pid_ < 0 || number.empty()) throw std::runtime_error("Xvfb did not start");
+  name_ = ":" + number;
+  display_ = XOpenDisplay(name_.c_str());
+  if (!display_) throw std::runtime_error("cannot connect to " + name_);
+
+  const int screen = DefaultScreen(display_);
+  Window root = RootWindow(display_, screen);
+  Pixmap tile = XCreatePixmap(display_, root, 16, 16, static_cast<unsigned>(DefaultDepth(display_, screen)));
+  GC gc = XCreateGC(display_, tile, 0, nullptr);
+  for (int y = 0; y < 16; y += 8) {
+    for (int x = 0; x < 16; x += 8) {
+      const TColor color = RootPattern(x, y);
+      XSetForeground(display_, gc, static_cast<unsigned long>(RedOf(color)) << 16 | GreenOf(color) << 8 | BlueOf(color));
+      XFillRectangle(display_, tile, gc, x, y, 8, 8);
+    }
+  }
+  XSetWindowBackgroundPixmap(display_, root, tile);
+  XClearWindow(display_, root);
+  // A compositing manager paints the desktop from the pixmap this property names, as
+  // wallpaper setters leave it; the pixmap lives as long as this connection.
+  XChangeProperty(display_, root, XInternAtom(display_, "_XROOTPMAP_ID", False), XA_PIXMAP, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(&tile), 1);
+  XFreeGC(display_, gc);
+  XSync(display_, False);
+}
+
+XServer::~XServer() { Kill(); }
+
+void XServer::Kill() {
+  // Our own connection goes first: Xlib would end this process on the broken connection.
+  if (display_) XCloseDisplay(display_);
+  display_ = nullptr;
+  if (pid_ <= 0) return;
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+}
+
+Bitmap XServer::Screenshot(int x, int y, int width, int height) const {
+  XImage* image = XGetImage(display_, DefaultRootWindow(display_), x, y, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  Bitmap bitmap(width, height);
+  for (int row = 0; row < height; ++row) {
+    for (int column = 0; column < width; ++column) {
+      const unsigned long pixel = XGetPixel(image, column, row);
+      bitmap.SetPixel(column, row, RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF));
+    }
+  }
+  XDestroyImage(image);
+  return bitmap;
+}
+
+bool XServer::RunClient(const std::string& command) const {
+  return std::system(("DISPLAY=" + name_ + " " + command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+pid_t XServer::StartClient(const std::vector<std::string>& arguments) const {
+  return Spawn(arguments, name_, nullptr);
+}
+
+std::optional<ShownWindow> WaitForWindow(const XServer& server, std::chrono::milliseconds timeout) {
+  Display* display = server.Connection();
+  const auto deadline = Clock::now() + timeout;
+  Atom net_wm_name = XInternAtom(display, "_NET_WM_NAME", False);
+  Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  while (Clock::now() < deadline) {
+    Window root_return, parent;
+    Window* children = nullptr;
+    unsigned count = 0;
+    XQueryTree(display, DefaultRootWindow(display), &root_return, &parent, &children, &count);
+    for (unsigned i = 0; i < count; ++i) {
+      XClassHint hint{};
+      XWindowAttributes attributes;
+      if (!XGetClassHint(display, children[i], &hint)) continue;
+      const bool ours = std::strcmp(hint.res_name, "yokudeki") == 0;
+      XFree(hint.res_name);
+      XFree(hint.res_class);
+      if (!ours || !XGetWindowAttributes(display, children[i], &attributes) ||
+          attributes.map_state != IsViewable) {
+        continue;
+      }
+      ShownWindow shown;
+      shown.id = children[i];
+      shown.x = attributes.x;
+      shown.y = attributes.y;
+      shown.width = attributes.width;
+      shown.height = attributes.height;
+      char* name = nullptr;
+      if (XFetchName(display, children[i], &name) && name) {
+        shown.name = name;
+        XFree(name);
+      }
+      Atom type;
+      int format;
+      unsigned long items, after;
+      unsigned char* data = nullptr;
+      if (XGetWindowProperty(display, children[i], net_wm_name, 0, 64, False, utf8, &type, &format,
+                             &items, &after, &data) == Success && data) {
+        shown.net_wm_name.assign(reinterpret_cast<char*>(data), items);
+        XFree(data);
+      }
+      XFree(children);
+      return shown;
+    }
+    if (children) XFree(children);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return std::nullopt;
+}
+
+std::optional<int> WaitForExit(pid_t pid, std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  int status = 0;
+  while (Clock::now() < deadline) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return status;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  return std::nullopt;
+}

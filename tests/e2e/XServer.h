@@ -1,0 +1,60 @@
+#pragma once
+
+// A real X server (Xvfb) for end-to-end tests, with a patterned root window, and the program
+// under test running on it.
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Bitmap.h"
+
+// The root window's pattern: 8 × 8 squares of two colours the pictures never use.
+TColor RootPattern(int x, int y);
+
+class XServer {
+ public:
+  // Starts Xvfb with one screen of the given size and paints the root pattern.
+  XServer(int width, int height);
+  ~XServer();
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+
+  const std::string& Name() const { return name_; }
+  Display* Connection() const { return display_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+
+  // What the screen shows in the rectangle, as the X server reports it.
+  Bitmap Screenshot(int x, int y, int width, int height) const;
+  // Runs a command with DISPLAY set to this server; true if it exits 0.
+  bool RunClient(const std::string& command) const;
+  // Starts a command in the background with DISPLAY set; returns its process id.
+  pid_t StartClient(const std::vector<std::string>& arguments) const;
+  // Ends the server at once, as if it crashed.
+  void Kill();
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+  Display* display_ = nullptr;
+  int width_, height_;
+};
+
+// The program's window as another client sees it.
+struct ShownWindow {
+  Window id = 0;
+  int x = 0, y = 0, width = 0, height = 0;
+  std::string name, net_wm_name;
+};
+
+// Waits for the program's top-level window to be mapped; nullopt after `timeout`.
+std::optional<ShownWindow> WaitForWindow(const XServer& server, std::chrono::milliseconds timeout);
+
+// Waits for a process to end; its wait status, or nullopt after `timeout` (the process is then
+// killed).
+std::optional<int> WaitForExit(pid_t pid, std::chrono::milliseconds timeout);
