@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -26,7 +27,14 @@ class Bitmap {
     if (Contains(x, y)) pixels_[Index(x, y)] = ColorBits(color);
   }
   // Fills columns x1..x2-1 of row y, clipped to the bitmap.
-  void FillSpan(std::int64_t x1, std::int64_t x2, std::int64_t y, TColor color);
+  void FillSpan(std::int64_t x1, std::int64_t x2, std::int64_t y, TColor color) {
+    if (y < 0 || y >= height_) return;
+    if (x1 < 0) x1 = 0;
+    if (x2 > width_) x2 = width_;
+    if (x1 >= x2) return;
+    std::fill(pixels_.begin() + static_cast<std::ptrdiff_t>(Index(x1, y)),
+              pixels_.begin() + static_cast<std::ptrdiff_t>(Index(x2, y)), ColorBits(color));
+  }
 
   const std::vector<TColor>& Pixels() const { return pixels_; }
   bool operator==(const Bitmap&) const = default;

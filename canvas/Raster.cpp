@@ -14,7 +14,7 @@ struct PenRow {
   int dy, first_dx, last_dx;
 };
 
-std::vector<PenRow> PenFootprint(int width) {
+std::vector<PenRow> MakePenFootprint(int width) {
   const double shift = width % 2 == 0 ? 0.5 : 0.0;
   const double radius_squared = width * width / 4.0;
   const int first = -(width / 2), last = first + width - 1;
@@ -32,6 +32,17 @@ std::vector<PenRow> PenFootprint(int width) {
   return rows;
 }
 
+// Figures draw hundreds of segments with one pen, so the last footprint is kept.
+const std::vector<PenRow>& PenFootprint(int width) {
+  thread_local int cached_width = 0;
+  thread_local std::vector<PenRow> cached;
+  if (width != cached_width) {
+    cached = MakePenFootprint(width);
+    cached_width = width;
+  }
+  return cached;
+}
+
 }  // namespace
 
 void StrokeSegment(Bitmap& bitmap, std::int64_t x0, std::int64_t y0, std::int64_t x1,
@@ -44,7 +55,7 @@ void StrokeSegment(Bitmap& bitmap, std::int64_t x0, std::int64_t y0, std::int64_
   }
   // Discs centred further out than this cannot reach the bitmap.
   const std::int64_t margin = width;
-  const std::vector<PenRow> footprint = PenFootprint(width);
+  const std::vector<PenRow>& footprint = PenFootprint(width);
   auto stamp = [&](std::int64_t x, std::int64_t y) {
     for (const PenRow& row : footprint) bitmap.FillSpan(x + row.first_dx, x + row.last_dx + 1, y + row.dy, color);
   };

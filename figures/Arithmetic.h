@@ -11,5 +11,6 @@ using Extended = long double;
 // The extended value nearest to π.
 inline constexpr Extended kPi = 0xc.90fdaa22168c235p-2L;
 
-// Rounds to the nearest integer, exact halves to the even one (the default rounding mode).
-inline int Round(Extended value) { return static_cast<int>(std::nearbyint(value)); }
+// Rounds to the nearest integer, exact halves to the even one: the default rounding mode,
+// which the program never changes.
+inline int Round(Extended value) { return static_cast<int>(std::lrint(value)); }
