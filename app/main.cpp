@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "Clock.h"
@@ -11,6 +12,7 @@
 #include "Png.h"
 #include "Random.h"
 #include "Text.h"
+#include "Texts.h"
 #include "Unit5.h"
 #include "Version.h"
 #include "Window.h"
@@ -59,7 +61,15 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // Finding and opening the Japanese face takes longer than connecting to the display and
+  // making the window, so it runs alongside; the first text drawn waits for it if need be.
+  std::thread warm_up([] {
+    std::string texts;
+    for (std::string_view text : kFigureTexts) texts += text;
+    PreloadFace(kDefaultFaceName, texts);
+  });
   const WindowResult shown = ShowForm(form, options.transparency);
+  warm_up.join();
   if (!shown.error.empty()) {
     PrintError(shown.error);
     return kExitFailure;

@@ -32,6 +32,9 @@ bool WriteRows(std::FILE* file, const Bitmap& bitmap) {
   png_set_IHDR(png, info, static_cast<png_uint_32>(bitmap.Width()),
                static_cast<png_uint_32>(bitmap.Height()), 8, PNG_COLOR_TYPE_RGBA,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  // The picture is mostly one transparent colour: the fastest compression is nearly as small
+  // and several times quicker than the default.
+  png_set_compression_level(png, 1);
   png_write_info(png, info);
   for (int y = 0; y < bitmap.Height(); ++y) {
     for (int x = 0; x < bitmap.Width(); ++x) {
@@ -51,9 +54,36 @@ bool WriteRows(std::FILE* file, const Bitmap& bitmap) {
 
 }  // namespace
 
+namespace {
+
+// Writes straight into something that is not an ordinary file, such as a pipe or a device:
+// there is nothing to replace, and replacing it would be wrong.
+std::string WriteInPlace(const Bitmap& bitmap, const std::string& path) {
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+  if (!file) return path + ": " + std::strerror(errno);
+  errno = 0;
+  if (!WriteRows(file.get(), bitmap) || std::fflush(file.get()) != 0) {
+    return path + ": " + (errno ? std::strerror(errno) : "cannot write the PNG");
+  }
+  return {};
+}
+
+}  // namespace
+
 std::string WritePng(const Bitmap& bitmap, const std::string& path) {
   if (bitmap.Width() == 0 || bitmap.Height() == 0) return path + ": the picture is empty";
-  std::string temporary = path + ".XXXXXX";
+  // A link is followed, so that the file it names gets the picture and the link stays.
+  std::string target = path;
+  struct stat status {};
+  if (lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+    std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr), &std::free);
+    if (resolved) target = resolved.get();
+  }
+  if (stat(target.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
+    return WriteInPlace(bitmap, target);
+  }
+
+  std::string temporary = target + ".XXXXXX";
   const int descriptor = mkstemp(temporary.data());
   if (descriptor < 0) return path + ": " + std::strerror(errno);
   std::unique_ptr<std::FILE, FileCloser> file(fdopen(descriptor, "wb"));
@@ -79,7 +109,7 @@ std::string WritePng(const Bitmap& bitmap, const std::string& path) {
     written = false;
     error = errno;
   }
-  if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+  if (!written || std::rename(temporary.c_str(), target.c_str()) != 0) {
     if (written) error = errno;
     unlink(temporary.c_str());
     return path + ": " + (error ? std::strerror(error) : "cannot write the PNG");

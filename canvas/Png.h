@@ -7,9 +7,10 @@
 #include "Bitmap.h"
 
 // Writes the bitmap as an 8-bit RGBA PNG in which white is fully transparent and every other
-// colour opaque. The file appears whole or not at all: it is written under a temporary name in
-// the same folder and renamed into place. Returns an empty string on success, else a message
-// that names the path and the reason.
+// colour opaque. An ordinary file appears whole or not at all: it is written under a temporary
+// name in the same folder and renamed into place (through a symbolic link, onto the file it
+// names). Something else that exists, such as a pipe or a device, is written in place.
+// Returns an empty string on success, else a message that names the path and the reason.
 std::string WritePng(const Bitmap& bitmap, const std::string& path);
 
 // A picture read back from a PNG: the colours, and per pixel whether it is transparent.

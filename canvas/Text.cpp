@@ -10,6 +10,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,9 @@ struct Face {
   }
 };
 
+// Faces found and opened so far. Finding a face may run on a helper thread while the program
+// connects to its display (see PreloadFace); the lock keeps that to one thread at a time, and
+// a face, once loaded, never changes or goes away.
 class Engine {
  public:
   static Engine& Instance() {
@@ -84,9 +88,16 @@ class Engine {
 
   // The face that draws `code_points` for `family`, or null when no font at all is there.
   const Face* FaceFor(const std::string& family, const std::u32string& code_points) {
+    std::lock_guard<std::mutex> lock(mutex_);
     auto& known = by_family_[family];
     for (const Face* face : known) {
       if (face->Covers(code_points)) return face;
+    }
+    // fontconfig reads its configuration and caches here, on first use only.
+    if (!started_) {
+      started_ = true;
+      FcInit();
+      if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
     }
     const Face* face = Resolve(family, code_points);
     if (face) known.push_back(face);
@@ -94,14 +105,12 @@ class Engine {
   }
 
   void SetWarningHandler(std::function<void(const std::string&)> handler) {
+    std::lock_guard<std::mutex> lock(mutex_);
     warn_ = std::move(handler);
   }
 
  private:
-  Engine() {
-    FcInit();
-    if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
-  }
+  Engine() = default;
   ~Engine() {
     files_.clear();
     if (library_) FT_Done_FreeType(library_);
@@ -224,6 +233,8 @@ class Engine {
     if (warn_) warn_(message);
   }
 
+  std::mutex mutex_;
+  bool started_ = false;
   FT_Library library_ = nullptr;
   std::map<std::string, std::unique_ptr<Face>> files_;
   std::map<std::string, std::vector<const Face*>> by_family_;

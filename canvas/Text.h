@@ -36,5 +36,7 @@ std::optional<TextMetrics> MeasureText(std::string_view name, int height, std::s
 // back to the best face there is. Without a handler the warning is kept silent.
 void SetTextWarningHandler(std::function<void(const std::string&)> handler);
 
-// Finds and loads the faces for `name` and `text` now, so a later DrawText finds them ready.
+// Finds and loads the face for `name` and `text` now, so a later DrawText finds it ready.
+// Safe to run on a second thread while the first does other work: a DrawText that needs the
+// face meanwhile waits for it.
 void PreloadFace(std::string_view name, std::string_view text);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Arithmetic.h"
+#include "Texts.h"
 #include "Unit5.h"
 
 namespace {
@@ -26,7 +27,7 @@ void TForm5::DrawBlossom(TCanvas& Canvas, int size) {
   Canvas.Brush.SetStyle(bsClear);
   DrawPraise(Canvas, Canvas.Pen.Color());
   Canvas.Font.SetHeight(Round(Extended(3 * ClientHeight()) / 40.0L));  // 33.75: 34
-  Canvas.TextOut(Canvas.Font.Height(), Round(Extended(7 * ClientHeight()) / 8.0L), "桜をクリック");
+  Canvas.TextOut(Canvas.Font.Height(), Round(Extended(7 * ClientHeight()) / 8.0L), kBlossomPrompt);
 
   const int a = size / 2;
   const int b = (a - Canvas.Pen.Width() - 10) / 3;  // the outline's unit length: 70 at 450

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "Arithmetic.h"
+#include "Texts.h"
 #include "Unit5.h"
 
 namespace {
@@ -45,7 +46,7 @@ void TForm5::DrawCrown(TCanvas& Canvas, int size) {
   DrawPraise(Canvas, clYellow);
   Canvas.Font.SetHeight(Round(Extended(ClientHeight() * 3) / 50));  // 27
   // The prompt's cell ends on the picture's bottom edge.
-  Canvas.TextOut(0, ClientHeight() - Canvas.Font.Height(), "冠をクリック");
+  Canvas.TextOut(0, ClientHeight() - Canvas.Font.Height(), kCrownPrompt);
 
   const std::array<TemplatePoint, 8> leaf = ParseLeafTemplate(kLeafTemplate);
   const int a = size / 2;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Arithmetic.h"
+#include "Texts.h"
 #include "Unit5.h"
 
 namespace {
@@ -40,7 +41,7 @@ void CurvePoint(TCanvas& canvas, int i, double t, double r, int a, int shift,
 void DrawFlowerPrompt(TForm5& form, TCanvas& canvas, int a) {
   canvas.Font.SetHeight(a / 7);  // 32 at 450
   const int client_height = form.ClientHeight();
-  canvas.TextOut(0, client_height - 2 * canvas.Font.Height(), "花○をクリック");
+  canvas.TextOut(0, client_height - 2 * canvas.Font.Height(), kFlowerPrompt);
 }
 
 }  // namespace

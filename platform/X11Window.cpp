@@ -1,20 +1,29 @@
+// The form's window on an X server, drawn with the RENDER extension: the picture goes to the
+// server once as a 32-bit image whose white pixels are fully transparent, and every paint
+// composites it onto the window. On an ordinary window that paints exactly the non-white
+// pixels and leaves the rest as it was; on a 32-bit window under a compositing manager it
+// makes the white see-through.
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/Xrender.h>
 #include <X11/keysym.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <vector>
 
 #include "Window.h"
 
@@ -38,6 +47,21 @@ struct Rect {
   int x, y, width, height;
 };
 
+// Every atom the window uses, interned in one round trip.
+struct Atoms {
+  Atom net_wm_name, utf8_string, motif_wm_hints, wm_delete_window, net_wm_pid, compositor;
+
+  static Atoms Intern(Display* display, int screen) {
+    const std::string compositor = "_NET_WM_CM_S" + std::to_string(screen);
+    char* names[] = {const_cast<char*>("_NET_WM_NAME"), const_cast<char*>("UTF8_STRING"),
+                     const_cast<char*>("_MOTIF_WM_HINTS"), const_cast<char*>("WM_DELETE_WINDOW"),
+                     const_cast<char*>("_NET_WM_PID"), const_cast<char*>(compositor.c_str())};
+    Atom atoms[6];
+    XInternAtoms(display, names, 6, False, atoms);
+    return {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5]};
+  }
+};
+
 // The primary monitor, or the whole screen when RandR names none.
 Rect PrimaryMonitor(Display* display, int screen) {
   Rect whole{0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)};
@@ -57,25 +81,7 @@ Rect PrimaryMonitor(Display* display, int screen) {
   return found;
 }
 
-// A compositing manager owns the selection _NET_WM_CM_S<screen>.
-bool CompositorRunning(Display* display, int screen) {
-  const std::string name = "_NET_WM_CM_S" + std::to_string(screen);
-  Atom selection = XInternAtom(display, name.c_str(), False);
-  return XGetSelectionOwner(display, selection) != None;
-}
-
-// How one channel of an 8-bit-per-channel colour lands in a pixel of the visual.
-struct Channel {
-  int shift = 0, bits = 0;
-  explicit Channel(unsigned long mask = 0)
-      : shift(mask ? std::countr_zero(mask) : 0), bits(std::popcount(mask)) {}
-  unsigned long Pack(unsigned value) const {
-    return bits >= 8 ? static_cast<unsigned long>(value) << (shift + bits - 8)
-                     : static_cast<unsigned long>(value >> (8 - bits)) << shift;
-  }
-};
-
-// The drawable kind the window is made of: the screen's own visual, or a 32-bit one with alpha.
+// The kind of window: the screen's own visual, or a 32-bit one with alpha for a compositor.
 struct Surface {
   Visual* visual;
   int depth;
@@ -92,20 +98,30 @@ std::optional<Surface> ArgbSurface(Display* display, int screen) {
   return Surface{info.visual, 32, colormap, true};
 }
 
+// A pixel of the picture as premultiplied ARGB: white fully transparent, the rest opaque.
+constexpr std::uint32_t PremultipliedArgb(TColor color) {
+  return color == clWhite ? 0
+                          : 0xFF000000u | std::uint32_t{RedOf(color)} << 16 |
+                                std::uint32_t{GreenOf(color)} << 8 | BlueOf(color);
+}
+
 class PictureWindow {
  public:
-  PictureWindow(Display* display, TForm5& form) : display_(display), form_(form) {}
+  PictureWindow(Display* display, const Atoms& atoms, TForm5& form)
+      : display_(display), atoms_(atoms), form_(form) {}
   ~PictureWindow() {
-    if (gc_) XFreeGC(display_, gc_);
+    DropImage();
+    if (source_) XRenderFreePicture(display_, source_);
+    if (target_) XRenderFreePicture(display_, target_);
     if (picture_) XFreePixmap(display_, picture_);
-    if (mask_) XFreePixmap(display_, mask_);
     if (window_) XDestroyWindow(display_, window_);
-    if (colormap_) XFreeColormap(display_, colormap_);
+    if (alpha_) XFreeColormap(display_, colormap_);
   }
 
   std::string Create(const Surface& surface, Rect where) {
     alpha_ = surface.alpha;
-    if (surface.alpha) colormap_ = surface.colormap;
+    colormap_ = surface.colormap;
+    visual_ = surface.visual;
     const int screen = DefaultScreen(display_);
     XSetWindowAttributes attributes{};
     // No background: the server never paints the window, so whatever lay beneath stays
@@ -131,65 +147,112 @@ class PictureWindow {
     return {};
   }
 
+  void Resize(int width, int height) {
+    if (width == width_ && height == height_) return;
+    width_ = width;
+    height_ = height;
+    XResizeWindow(display_, window_, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    if (image_) {
+      DropImage();
+      PrepareImage();
+    }
+  }
+
   void SetTitle(const std::string& title) {
     XStoreName(display_, window_, title.c_str());
-    XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_NAME", False),
-                    XInternAtom(display_, "UTF8_STRING", False), 8, PropModeReplace,
+    XChangeProperty(display_, window_, atoms_.net_wm_name, atoms_.utf8_string, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(title.data()),
                     static_cast<int>(title.size()));
   }
 
-  // Uploads the picture once; every Expose then copies from the server's copy.
-  void Upload(const Bitmap& bitmap, Visual* visual, int depth) {
-    const int width = bitmap.Width(), height = bitmap.Height();
-    picture_ = XCreatePixmap(display_, window_, static_cast<unsigned>(width),
-                             static_cast<unsigned>(height), static_cast<unsigned>(depth));
-    gc_ = XCreateGC(display_, picture_, 0, nullptr);
-    XImage* image = XCreateImage(display_, visual, static_cast<unsigned>(depth), ZPixmap, 0,
-                                 nullptr, static_cast<unsigned>(width),
-                                 static_cast<unsigned>(height), 32, 0);
-    image->data = static_cast<char*>(std::malloc(static_cast<std::size_t>(image->bytes_per_line) * height));
-    const Channel red(visual->red_mask), green(visual->green_mask), blue(visual->blue_mask);
-    // In the 32-bit visual the bits no colour channel uses are alpha, premultiplied: white
-    // becomes fully transparent (all zero), everything else opaque.
-    const unsigned long alpha_bits =
-        alpha_ ? ~(visual->red_mask | visual->green_mask | visual->blue_mask) & 0xFFFFFFFFul : 0;
-    std::vector<unsigned char> mask(static_cast<std::size_t>((width + 7) / 8) * height);
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) {
-        const TColor color = bitmap.Pixel(x, y);
-        const bool shown = color != clWhite;
-        unsigned long pixel = 0;
-        if (shown || !alpha_) {
-          pixel = red.Pack(RedOf(color)) | green.Pack(GreenOf(color)) | blue.Pack(BlueOf(color)) |
-                  alpha_bits;
-        }
-        XPutPixel(image, x, y, pixel);
-        if (shown) mask[static_cast<std::size_t>(y) * ((width + 7) / 8) + x / 8] |= 1 << (x % 8);
+  // Makes the 32-bit image the picture will be packed into, before the picture exists: in
+  // memory shared with the server where it offers that (a local display), else in our own.
+  void PrepareImage() {
+    int major, minor;
+    Bool pixmaps;
+    if (XShmQueryVersion(display_, &major, &minor, &pixmaps)) {
+      image_ = XShmCreateImage(display_, visual_, 32, ZPixmap, nullptr, &shared_,
+                               static_cast<unsigned>(width_), static_cast<unsigned>(height_));
+    }
+    if (image_) {
+      shared_.shmid = shmget(IPC_PRIVATE, ImageBytes(), IPC_CREAT | 0600);
+      void* memory = shared_.shmid < 0 ? reinterpret_cast<void*>(-1) : shmat(shared_.shmid, nullptr, 0);
+      if (memory != reinterpret_cast<void*>(-1)) {
+        shared_.shmaddr = image_->data = static_cast<char*>(memory);
+        shared_.readOnly = True;
+        last_x_error = 0;
+        XShmAttach(display_, &shared_);
+        XSync(display_, False);  // a display on another machine refuses the attach
+        attached_ = last_x_error == 0;
       }
+      // Once attached on both sides, the segment goes away with its last user.
+      if (shared_.shmid >= 0) shmctl(shared_.shmid, IPC_RMID, nullptr);
+      if (!attached_) DropImage();
     }
-    XPutImage(display_, picture_, gc_, image, 0, 0, 0, 0, static_cast<unsigned>(width),
-              static_cast<unsigned>(height));
-    XDestroyImage(image);
-    if (!alpha_) {
-      // Without a compositor the white pixels are simply never painted.
-      mask_ = XCreateBitmapFromData(display_, window_, reinterpret_cast<const char*>(mask.data()),
-                                    static_cast<unsigned>(width), static_cast<unsigned>(height));
-      XSetClipMask(display_, gc_, mask_);
+    if (!image_) {
+      image_ = XCreateImage(display_, visual_, 32, ZPixmap, 0, nullptr,
+                            static_cast<unsigned>(width_), static_cast<unsigned>(height_), 32, 0);
+      image_->data = static_cast<char*>(std::malloc(ImageBytes()));
     }
+    // Touch every page now, while the fonts load, rather than while the picture is packed;
+    // and learn RENDER's formats now too, which takes a round trip.
+    std::memset(image_->data, 0, ImageBytes());
+    argb_format_ = XRenderFindStandardFormat(display_, PictStandardARGB32);
+    window_format_ = XRenderFindVisualFormat(display_, visual_);
   }
 
-  void Show() { XMapRaised(display_, window_); }
+  // Sends the picture to the server once; every paint then composites the server's copy.
+  void Upload(const Bitmap& bitmap) {
+    const int width = std::min(bitmap.Width(), width_), height = std::min(bitmap.Height(), height_);
+    // The usual layout, 32 bits a pixel in this machine's byte order, is written directly.
+    const bool direct = image_->bits_per_pixel == 32 &&
+                        image_->byte_order ==
+                            (std::endian::native == std::endian::little ? LSBFirst : MSBFirst);
+    for (int y = 0; y < height; ++y) {
+      const TColor* in = bitmap.Pixels().data() + static_cast<std::ptrdiff_t>(y) * bitmap.Width();
+      auto* out = reinterpret_cast<std::uint32_t*>(image_->data +
+                                                   static_cast<std::ptrdiff_t>(y) * image_->bytes_per_line);
+      for (int x = 0; x < width; ++x) {
+        if (direct) {
+          out[x] = PremultipliedArgb(in[x]);
+        } else {
+          XPutPixel(image_, x, y, PremultipliedArgb(in[x]));
+        }
+      }
+    }
+    picture_ = XCreatePixmap(display_, window_, static_cast<unsigned>(width_),
+                             static_cast<unsigned>(height_), 32);
+    GC gc = XCreateGC(display_, picture_, 0, nullptr);
+    if (attached_) {
+      XShmPutImage(display_, picture_, gc, image_, 0, 0, 0, 0, static_cast<unsigned>(width_),
+                   static_cast<unsigned>(height_), False);
+    } else {
+      XPutImage(display_, picture_, gc, image_, 0, 0, 0, 0, static_cast<unsigned>(width_),
+                static_cast<unsigned>(height_));
+    }
+    XFreeGC(display_, gc);
+    source_ = XRenderCreatePicture(display_, picture_, argb_format_, 0, nullptr);
+    target_ = XRenderCreatePicture(display_, window_, window_format_, 0, nullptr);
+  }
+
+  // Maps the window and paints it at once: where the server maps it straight away the picture
+  // is there without waiting for the Expose; where a window manager maps it later, the
+  // Expose paints it again.
+  void Show() {
+    XMapRaised(display_, window_);
+    Paint(0, 0, width_, height_);
+  }
 
   void Paint(int x, int y, int width, int height) {
     TMessage message{WM_ERASEBKGND, 0};
     form_.FormEraseBackground(message);
-    // A zero result would ask for the background to be painted; the window has none to paint.
-    XCopyArea(display_, picture_, window_, gc_, x, y, static_cast<unsigned>(width),
-              static_cast<unsigned>(height), x, y);
+    // The background counts as erased, and the window has none to paint anyway. Over an
+    // ordinary window the transparent white leaves the pixels beneath as they were; into a
+    // 32-bit window it is copied as it is, and the compositor shows the desktop there.
+    XRenderComposite(display_, alpha_ ? PictOpSrc : PictOpOver, source_, None, target_, x, y, 0,
+                     0, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
   }
 
-  // Returns once the form has closed.
   void Handle(const XEvent& event) {
     switch (event.type) {
       case Expose:
@@ -213,10 +276,7 @@ class PictureWindow {
         if (XLookupKeysym(const_cast<XKeyEvent*>(&event.xkey), 0) == XK_Escape) form_.Close();
         break;
       case ClientMessage:
-        if (static_cast<Atom>(event.xclient.data.l[0]) ==
-            XInternAtom(display_, "WM_DELETE_WINDOW", False)) {
-          form_.Close();
-        }
+        if (static_cast<Atom>(event.xclient.data.l[0]) == atoms_.wm_delete_window) form_.Close();
         break;
       default:
         break;
@@ -224,6 +284,23 @@ class PictureWindow {
   }
 
  private:
+  std::size_t ImageBytes() const {
+    return static_cast<std::size_t>(image_->bytes_per_line) * static_cast<std::size_t>(height_);
+  }
+
+  void DropImage() {
+    if (!image_) return;
+    if (shared_.shmaddr) {
+      if (attached_) XShmDetach(display_, &shared_);
+      shmdt(shared_.shmaddr);
+      image_->data = nullptr;  // not ours to free
+    }
+    XDestroyImage(image_);
+    image_ = nullptr;
+    shared_ = {};
+    attached_ = false;
+  }
+
   void SetManagerHints(Rect where) {
     // An ordinary managed top-level window, asked to go without decorations: it keeps focus,
     // stacking, the task list and close requests, where an override-redirect window would lose
@@ -233,9 +310,8 @@ class PictureWindow {
       long input_mode;
       unsigned long status;
     } motif_hints{1ul << 1, 0, 0, 0, 0};  // decorations: none
-    Atom motif = XInternAtom(display_, "_MOTIF_WM_HINTS", False);
-    XChangeProperty(display_, window_, motif, motif, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(&motif_hints), 5);
+    XChangeProperty(display_, window_, atoms_.motif_wm_hints, atoms_.motif_wm_hints, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(&motif_hints), 5);
 
     // The position is the program's own choice, and the size is fixed.
     XSizeHints* size = XAllocSizeHints();
@@ -258,23 +334,29 @@ class PictureWindow {
     XFree(wm);
     XFree(class_hint);
 
-    Atom delete_window = XInternAtom(display_, "WM_DELETE_WINDOW", False);
+    Atom delete_window = atoms_.wm_delete_window;
     XSetWMProtocols(display_, window_, &delete_window, 1);
     const long pid = getpid();
-    XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL,
-                    32, PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+    XChangeProperty(display_, window_, atoms_.net_wm_pid, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
   }
 
   Display* display_;
+  const Atoms atoms_;
   TForm5& form_;
   Window window_ = 0;
-  Pixmap picture_ = 0;
-  Pixmap mask_ = 0;
-  GC gc_ = nullptr;
+  Visual* visual_ = nullptr;
   Colormap colormap_ = 0;
   bool alpha_ = false;
-  bool pressed_ = false;
   int width_ = 0, height_ = 0;
+  XImage* image_ = nullptr;
+  XShmSegmentInfo shared_{};
+  bool attached_ = false;
+  Pixmap picture_ = 0;
+  XRenderPictFormat* argb_format_ = nullptr;
+  XRenderPictFormat* window_format_ = nullptr;
+  Picture source_ = 0, target_ = 0;
+  bool pressed_ = false;
 };
 
 // Runs the event loop until the form closes or a signal arrives; returns the signal or 0.
@@ -295,11 +377,51 @@ int RunEvents(Display* display, PictureWindow& window, TForm5& form, int signals
   }
 }
 
+// Shows the window and runs it; the display is open, the handlers in place.
+WindowResult Run(Display* display, TForm5& form, Transparency transparency, int signals) {
+  const int screen = DefaultScreen(display);
+  int render_event, render_error;
+  if (!XRenderQueryExtension(display, &render_event, &render_error)) {
+    return {"the X server lacks the RENDER extension"};
+  }
+  const Atoms atoms = Atoms::Intern(display, screen);
+  std::optional<Surface> surface;
+  if (transparency == Transparency::kAlpha ||
+      (transparency == Transparency::kAuto && XGetSelectionOwner(display, atoms.compositor) != None)) {
+    surface = ArgbSurface(display, screen);  // a compositing manager owns that selection
+  }
+  if (!surface) {
+    surface = Surface{DefaultVisual(display, screen), DefaultDepth(display, screen),
+                      DefaultColormap(display, screen), false};
+  }
+
+  // Centred on the primary monitor at the size the form has when it is first shown.
+  const Rect monitor = PrimaryMonitor(display, screen);
+  const int left = monitor.x + std::max((monitor.width - form.ClientWidth()) / 2, 0);
+  const int top = monitor.y + std::max((monitor.height - form.ClientHeight()) / 2, 0);
+  PictureWindow window(display, atoms, form);
+  if (std::string error = window.Create(*surface, {left, top, form.ClientWidth(), form.ClientHeight()});
+      !error.empty()) {
+    return {error};
+  }
+  window.PrepareImage();
+  // Showing the window activates the form, before anything is painted. The activation fixes
+  // the client size; the window keeps its top-left corner if that changes it.
+  form.FormActivate(nullptr);
+  window.Resize(form.ClientWidth(), form.ClientHeight());
+  window.SetTitle(form.Caption);
+  window.Upload(*form.Image1.Picture());
+  window.Show();
+  return {"", RunEvents(display, window, form, signals)};
+}
+
 }  // namespace
 
 WindowResult ShowForm(TForm5& form, Transparency transparency) {
   const char* name = std::getenv("DISPLAY");
-  if (!name || !*name) return {"no display: DISPLAY is not set (use --output FILE.png to save the picture instead)"};
+  if (!name || !*name) {
+    return {"no display: DISPLAY is not set (use --output FILE.png to save the picture instead)"};
+  }
   Display* display = XOpenDisplay(nullptr);
   if (!display) return {std::string("cannot open display \"") + name + "\""};
   XSetErrorHandler(RecordXError);
@@ -312,36 +434,7 @@ WindowResult ShowForm(TForm5& form, Transparency transparency) {
   sigprocmask(SIG_BLOCK, &handled, &previous);
   const int signals = signalfd(-1, &handled, SFD_CLOEXEC);
 
-  const int screen = DefaultScreen(display);
-  std::optional<Surface> surface;
-  if (transparency == Transparency::kAlpha ||
-      (transparency == Transparency::kAuto && CompositorRunning(display, screen))) {
-    surface = ArgbSurface(display, screen);
-  }
-  if (!surface) {
-    surface = Surface{DefaultVisual(display, screen), DefaultDepth(display, screen),
-                      DefaultColormap(display, screen), false};
-  }
-
-  WindowResult result;
-  if (surface->visual->c_class != TrueColor && surface->visual->c_class != DirectColor) {
-    result.error = "the display has no true-colour visual";
-  } else {
-    // Centred on the primary monitor at the size the form has when it is first shown.
-    const Rect monitor = PrimaryMonitor(display, screen);
-    const int left = monitor.x + std::max((monitor.width - form.ClientWidth()) / 2, 0);
-    const int top = monitor.y + std::max((monitor.height - form.ClientHeight()) / 2, 0);
-    // Showing the window activates the form, before anything is painted.
-    form.FormActivate(nullptr);
-    PictureWindow window(display, form);
-    result.error = window.Create(*surface, {left, top, form.ClientWidth(), form.ClientHeight()});
-    if (result.error.empty()) {
-      window.SetTitle(form.Caption);
-      window.Upload(*form.Image1.Picture(), surface->visual, surface->depth);
-      window.Show();
-      result.signal = RunEvents(display, window, form, signals);
-    }
-  }
+  const WindowResult result = Run(display, form, transparency, signals);
   XCloseDisplay(display);
   close(signals);
   sigprocmask(SIG_SETMASK, &previous, nullptr);

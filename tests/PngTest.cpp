@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "Png.h"
 #include "TestSupport.h"
@@ -56,6 +59,33 @@ TEST_F(PngTest, FailuresNameThePathAndLeaveNoFile) {
   EXPECT_TRUE(fs::is_empty(folder_ / "a folder"));
   // Nothing half-written beside it either.
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator{}), 1);
+}
+
+TEST_F(PngTest, PipesAreWrittenInPlaceAndLinksFollowed) {
+  // A pipe (as /dev/stdout or a device would be) keeps being a pipe: renaming a finished
+  // file over it would replace it.
+  const Bitmap bitmap(5, 3, clRed);
+  const fs::path pipe = folder_ / "pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] {
+    std::ifstream in(pipe, std::ios::binary);
+    received.assign(std::istreambuf_iterator<char>(in), {});
+  });
+  EXPECT_EQ(WritePng(bitmap, pipe), "");
+  reader.join();
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(pipe)));
+  EXPECT_TRUE(received.starts_with("\x89PNG"));
+
+  // A link stays a link, and the file it names gets the picture.
+  const fs::path file = folder_ / "real.png", link = folder_ / "link.png";
+  std::ofstream(file) << "old";
+  fs::create_symlink(file, link);
+  ASSERT_EQ(WritePng(bitmap, link), "");
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+  auto image = ReadPng(file);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->pixels, bitmap);
 }
 
 TEST_F(PngTest, ReadingSomethingElseFails) {

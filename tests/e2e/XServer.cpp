@@ -2,6 +2,9 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -9,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -102,15 +106,35 @@ void XServer::Kill() {
 }
 
 Bitmap XServer::Screenshot(int x, int y, int width, int height) const {
-  XImage* image = XGetImage(display_, DefaultRootWindow(display_), x, y, static_cast<unsigned>(width),
-                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  // Through shared memory the server writes the pixels straight into ours; over the socket
+  // a 450 × 450 read takes several milliseconds, longer than the programs being watched
+  // take to start.
+  Display* display = display_;
+  const int screen = DefaultScreen(display);
+  XShmSegmentInfo shared{};
+  XImage* image = XShmCreateImage(display, DefaultVisual(display, screen),
+                                  static_cast<unsigned>(DefaultDepth(display, screen)), ZPixmap,
+                                  nullptr, &shared, static_cast<unsigned>(width),
+                                  static_cast<unsigned>(height));
+  shared.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * height, IPC_CREAT | 0600);
+  shared.shmaddr = image->data = static_cast<char*>(shmat(shared.shmid, nullptr, 0));
+  shared.readOnly = False;
+  XShmAttach(display, &shared);
+  XShmGetImage(display, DefaultRootWindow(display), image, x, y, AllPlanes);
   Bitmap bitmap(width, height);
+  const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst;
   for (int row = 0; row < height; ++row) {
+    const auto* words = reinterpret_cast<const std::uint32_t*>(image->data + row * image->bytes_per_line);
     for (int column = 0; column < width; ++column) {
-      const unsigned long pixel = XGetPixel(image, column, row);
+      const unsigned long pixel = direct ? words[column] : XGetPixel(image, column, row);
       bitmap.SetPixel(column, row, RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF));
     }
   }
+  XShmDetach(display, &shared);
+  XSync(display, False);
+  shmdt(shared.shmaddr);
+  shmctl(shared.shmid, IPC_RMID, nullptr);
+  image->data = nullptr;
   XDestroyImage(image);
   return bitmap;
 }
