@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -155,6 +156,46 @@ TEST_F(ProgramTest, WithoutAJapaneseFontItWarnsOnceAndStillDraws) {
   auto image = ReadPng(path);
   ASSERT_TRUE(image);
   EXPECT_GT(PixelsOf(image->pixels, clRed).size(), 1000u);
+}
+
+// A small file system of its own for the test, or nothing where mounting is not allowed.
+class ScratchFileSystem {
+ public:
+  ScratchFileSystem(const fs::path& where, const std::string& options) : where_(where) {
+    fs::create_directories(where);
+    mounted_ = mount("yokudeki-test", where.c_str(), "tmpfs", 0, options.c_str()) == 0;
+  }
+  ~ScratchFileSystem() {
+    if (mounted_) umount(where_.c_str());
+  }
+  bool Mounted() const { return mounted_; }
+
+ private:
+  fs::path where_;
+  bool mounted_ = false;
+};
+
+TEST_F(ProgramTest, OutputOnAFullOrReadOnlyFileSystemFailsCleanly) {
+  struct Case {
+    const char* options;
+    const char* reason;
+  } cases[] = {{"size=64k", "No space left on device"}, {"ro,size=64k", "Read-only file system"}};
+  for (const Case& c : cases) {
+    const fs::path where = folder_ / "scratch";
+    ScratchFileSystem scratch(where, c.options);
+    if (!scratch.Mounted()) GTEST_SKIP() << "cannot mount a file system here";
+    if (!std::string(c.options).starts_with("ro")) {
+      // Leave less room than a picture needs.
+      std::ofstream(where / "filler", std::ios::binary) << std::string(60 * 1024, 'x');
+    }
+    const ProgramRun run = RunProgram("--figure 0 --seed 0 --output " + (where / "c.png").string());
+    EXPECT_EQ(run.exit_code, 1) << c.options;
+    EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    for (const auto& entry : fs::directory_iterator(where)) {
+      EXPECT_EQ(entry.path().filename(), "filler") << "left behind: " << entry.path();
+    }
+  }
 }
 
 }  // namespace

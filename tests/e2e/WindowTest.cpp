@@ -208,4 +208,33 @@ TEST(WindowTest, NoDisplayIsAClearError) {
   }
 }
 
+TEST(SoakTest, TwoHundredStartsAndClicks) {
+  // Start, wait for the complete picture, click, expect 0; two hundred times in a row.
+  XServer server(1024, 768);
+  Bitmap pictures[4] = {Headless(11, 0), Headless(12, 1), Headless(13, 2), Headless(14, 3)};
+  constexpr int kCycles = 200;
+  int painted = 0, exited = 0;
+  for (int cycle = 0; cycle < kCycles; ++cycle) {
+    const int figure = cycle % 4;
+    const pid_t pid = server.StartClient(
+        {kProgram, "--seed", std::to_string(11 + figure), "--figure", std::to_string(figure)});
+    const std::optional<ShownWindow> window = WaitForWindow(server, milliseconds(5000));
+    ASSERT_TRUE(window) << "cycle " << cycle;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+      const Bitmap screen = server.Screenshot(window->x, window->y, 450, 450);
+      if (Mismatches(screen, pictures[figure], window->x, window->y) == 0) {
+        ++painted;
+        break;
+      }
+      usleep(5'000);
+    }
+    Click(server, window->x + 3, window->y + 3);
+    const std::optional<int> status = WaitForExit(pid, milliseconds(3000));
+    if (status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) ++exited;
+  }
+  std::printf("soak: %d cycles, %d painted completely, %d exited with 0\n", kCycles, painted, exited);
+  EXPECT_EQ(painted, kCycles);
+  EXPECT_EQ(exited, kCycles);
+}
+
 }  // namespace
