@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -22,26 +24,56 @@ struct FileCloser {
 [[noreturn]] void JumpOnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void IgnoreWarning(png_structp, png_const_charp) {}
 
+// The picture's colours, white first, if there are at most `limit` of them.
+std::optional<std::vector<TColor>> Palette(const Bitmap& bitmap, std::size_t limit) {
+  std::vector<TColor> colours{clWhite};
+  for (TColor color : bitmap.Pixels()) {
+    if (std::find(colours.begin(), colours.end(), color) != colours.end()) continue;
+    if (colours.size() == limit) return std::nullopt;
+    colours.push_back(color);
+  }
+  return colours;
+}
+
 // libpng reports errors by longjmp; everything it may skip here is plain memory.
-bool WriteRows(std::FILE* file, const Bitmap& bitmap) {
+bool WriteRows(std::FILE* file, const Bitmap& bitmap, PngFormat format) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, JumpOnError, IgnoreWarning);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
   std::vector<png_byte> row(static_cast<std::size_t>(bitmap.Width()) * 4);
-  if (!info || setjmp(png_jmpbuf(png))) {
+  const std::optional<std::vector<TColor>> palette =
+      format == PngFormat::kPalette16 ? Palette(bitmap, 16) : std::nullopt;
+  if (!info || (format == PngFormat::kPalette16 && !palette) || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     return false;
   }
   png_init_io(png, file);
   png_set_IHDR(png, info, static_cast<png_uint_32>(bitmap.Width()),
-               static_cast<png_uint_32>(bitmap.Height()), 8, PNG_COLOR_TYPE_RGBA,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+               static_cast<png_uint_32>(bitmap.Height()), palette ? 4 : 8,
+               palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (palette) {
+    std::vector<png_color> entries;
+    for (TColor color : *palette) entries.push_back({RedOf(color), GreenOf(color), BlueOf(color)});
+    png_set_PLTE(png, info, entries.data(), static_cast<int>(entries.size()));
+    png_byte white_is_clear = 0;  // entry 0, white, fully transparent
+    png_set_tRNS(png, info, &white_is_clear, 1, nullptr);
+  }
   // The picture is mostly one transparent colour: the fastest compression is nearly as small
   // and several times quicker than the default.
   png_set_compression_level(png, 1);
   png_write_info(png, info);
   for (int y = 0; y < bitmap.Height(); ++y) {
+    if (palette) {
+      std::fill(row.begin(), row.end(), 0);
+      for (int x = 0; x < bitmap.Width(); ++x) {
+        const auto index = std::find(palette->begin(), palette->end(), bitmap.Pixel(x, y)) - palette->begin();
+        row[static_cast<std::size_t>(x) / 2] |= static_cast<png_byte>(index << (x % 2 ? 0 : 4));
+      }
+      png_write_row(png, row.data());
+      continue;
+    }
     for (int x = 0; x < bitmap.Width(); ++x) {
       const TColor color = bitmap.Pixel(x, y);
       png_byte* out = &row[static_cast<std::size_t>(x) * 4];
@@ -63,11 +95,11 @@ namespace {
 
 // Writes straight into something that is not an ordinary file, such as a pipe or a device:
 // there is nothing to replace, and replacing it would be wrong.
-std::string WriteInPlace(const Bitmap& bitmap, const std::string& path) {
+std::string WriteInPlace(const Bitmap& bitmap, const std::string& path, PngFormat format) {
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
   if (!file) return path + ": " + std::strerror(errno);
   errno = 0;
-  if (!WriteRows(file.get(), bitmap) || std::fflush(file.get()) != 0) {
+  if (!WriteRows(file.get(), bitmap, format) || std::fflush(file.get()) != 0) {
     return path + ": " + (errno ? std::strerror(errno) : "cannot write the PNG");
   }
   return {};
@@ -75,8 +107,11 @@ std::string WriteInPlace(const Bitmap& bitmap, const std::string& path) {
 
 }  // namespace
 
-std::string WritePng(const Bitmap& bitmap, const std::string& path) {
+std::string WritePng(const Bitmap& bitmap, const std::string& path, PngFormat format) {
   if (bitmap.Width() == 0 || bitmap.Height() == 0) return path + ": the picture is empty";
+  if (format == PngFormat::kPalette16 && !Palette(bitmap, 16)) {
+    return path + ": the picture has more than 16 colours";
+  }
   // A link is followed, so that the file it names gets the picture and the link stays.
   std::string target = path;
   struct stat status {};
@@ -85,7 +120,7 @@ std::string WritePng(const Bitmap& bitmap, const std::string& path) {
     if (resolved) target = resolved.get();
   }
   if (stat(target.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
-    return WriteInPlace(bitmap, target);
+    return WriteInPlace(bitmap, target, format);
   }
 
   std::string temporary = target + ".XXXXXX";
@@ -104,7 +139,7 @@ std::string WritePng(const Bitmap& bitmap, const std::string& path) {
   fchmod(descriptor, 0666 & ~mask);
 
   errno = 0;
-  bool written = WriteRows(file.get(), bitmap) && std::fflush(file.get()) == 0;
+  bool written = WriteRows(file.get(), bitmap, format) && std::fflush(file.get()) == 0;
   int error = errno;
   if (written && fsync(descriptor) != 0) {
     written = false;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Arithmetic.h"
+#include "FlowerMarks.h"
 #include "Texts.h"
 #include "Unit5.h"
 
@@ -26,16 +27,18 @@ double SpiralRadius(double t, int a) {
   return static_cast<double>(std::sin(Extended(t) / 4 / 3) * a * 0.8L);
 }
 
-// Moves to the curve's first point and draws to every point after it, the first included,
-// so each curve starts with a line of zero length. The offsets from the centre are rounded
-// before the centre (a, shifted right by `shift`) is added.
-void CurvePoint(TCanvas& canvas, int i, double t, double r, int a, int shift,
-                Extended vertical_factor = 1) {
+// The point at parameter t and radius r around (a + shift, a). The offsets from the centre are
+// rounded before the centre is added.
+TPoint CurvePoint(double t, double r, int a, int shift = 0, Extended vertical_factor = 1) {
   const Extended theta = kRotation + t;
-  const int x = Round(std::cos(theta) * r) + a + shift;
-  const int y = Round(std::sin(theta) * r * vertical_factor) + a;
-  if (i == 0) canvas.MoveTo(x, y);
-  canvas.LineTo(x, y);
+  return {Round(std::cos(theta) * r) + a + shift, Round(std::sin(theta) * r * vertical_factor) + a};
+}
+
+// Moves to the curve's first point and draws to every point after it, the first included,
+// so each curve starts with a line of zero length.
+void DrawCurveTo(TCanvas& canvas, int i, TPoint point) {
+  if (i == 0) canvas.MoveTo(point.X, point.Y);
+  canvas.LineTo(point.X, point.Y);
 }
 
 void DrawFlowerPrompt(TForm5& form, TCanvas& canvas, int a) {
@@ -46,21 +49,23 @@ void DrawFlowerPrompt(TForm5& form, TCanvas& canvas, int a) {
 
 }  // namespace
 
+TPoint FlowerSpiralPoint(int i, int petals, int a) {
+  const double t = Parameter(i);
+  double r = SpiralRadius(t, a);
+  // The third turn carries n arches up to 0.2 a above the spiral: the petals. The term is
+  // zero where the turn begins and ends, so the petals start and stop without a step.
+  if (i > 720) {
+    r = static_cast<double>(std::fabs(std::sin(petals * Extended(t) / 2)) * a * kPetalHeight + r);
+  }
+  return CurvePoint(t, r, a);
+}
+
 void TForm5::DrawFlowerSpiral(TCanvas& Canvas, int size) {
   const int a = size / 2;
   const int petals = 5 + random_.DrawBelow(2);
   Canvas.Pen.SetWidth(3);
   Canvas.Pen.SetColor(clRed);
-  for (int i = 0; i <= 1080; ++i) {
-    const double t = Parameter(i);
-    double r = SpiralRadius(t, a);
-    // The third turn carries n arches up to 0.2 a above the spiral: the petals. The term is
-    // zero where the turn begins and ends, so the petals start and stop without a step.
-    if (i > 720) {
-      r = static_cast<double>(std::fabs(std::sin(petals * Extended(t) / 2)) * a * kPetalHeight + r);
-    }
-    CurvePoint(Canvas, i, t, r, a, 0);
-  }
+  for (int i = 0; i <= kFlowerSpiralLastPoint; ++i) DrawCurveTo(Canvas, i, FlowerSpiralPoint(i, petals, a));
   Canvas.Brush.SetStyle(bsClear);
   DrawPraise(Canvas, clYellow);
   DrawFlowerPrompt(*this, Canvas, a);
@@ -76,14 +81,14 @@ void TForm5::DrawFlowerRing(TCanvas& Canvas, int size) {
     const double t = Parameter(i);
     const double r =
         static_cast<double>(std::fabs(std::sin(Extended(t) * 10)) * a / 10 + a * 0.8L);
-    CurvePoint(Canvas, i, t, r, a, 0, 0.9L);
+    DrawCurveTo(Canvas, i, CurvePoint(t, r, a, 0, 0.9L));
   }
   // Just under two turns of the plain spiral, centred 20 pixels left of the picture's centre.
   Canvas.Pen.SetColor(clFuchsia);
   Canvas.Pen.SetWidth(5);
   for (int i = 0; i <= 700; ++i) {
     const double t = Parameter(i);
-    CurvePoint(Canvas, i, t, SpiralRadius(t, a), a, -20);
+    DrawCurveTo(Canvas, i, CurvePoint(t, SpiralRadius(t, a), a, -20));
   }
   Canvas.Brush.SetStyle(bsClear);
   DrawPraise(Canvas, clYellow);

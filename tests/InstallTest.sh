@@ -1,0 +1,56 @@
+#!/bin/sh
+# Installs into a scratch prefix and checks what a desktop needs; then builds the Debian
+# package and looks inside it. Usage: InstallTest.sh BUILD_DIR
+set -eu
+build=$1
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+cmake --install "$build" --prefix "$scratch/usr" >/dev/null
+for file in bin/yokudeki share/applications/yokudeki.desktop share/man/man1/yokudeki.1.gz \
+            share/doc/yokudeki/copyright share/doc/yokudeki/changelog.gz; do
+  [ -f "$scratch/usr/$file" ] || fail "not installed: $file"
+done
+for size in 16 32 48 128 256; do
+  icon="$scratch/usr/share/icons/hicolor/${size}x${size}/apps/yokudeki.png"
+  [ -f "$icon" ] || { fail "no ${size}x${size} icon"; continue; }
+  # PNG header: width and height at bytes 16..23, bit depth at 24, colour type at 25.
+  header=$(od -An -tu1 -j16 -N10 "$icon" | tr -s ' ')
+  side="0 0 $((size / 256)) $((size % 256))"
+  # 16 and 32 keep to a 4-bit palette, the larger ones are full colour with alpha.
+  format=$([ "$size" -le 32 ] && echo '4 3' || echo '8 6')
+  [ "$header" = " $side $side $format" ] ||
+    fail "${size}x${size} icon header:$header"
+done
+"$scratch/usr/bin/yokudeki" --version | grep -qx "yokudeki 2.1.1.1" || fail "--version"
+
+desktop-file-validate "$scratch/usr/share/applications/yokudeki.desktop" || fail "desktop entry"
+grep -qx 'Name\[ja\]=よくできました' "$scratch/usr/share/applications/yokudeki.desktop" ||
+  fail "no Japanese name"
+
+warnings=$(LANG=C.UTF-8 MANWIDTH=80 man --warnings -l "$scratch/usr/share/man/man1/yokudeki.1.gz" 2>&1 >"$scratch/man.txt")
+[ -z "$warnings" ] || fail "man page warnings: $warnings"
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" FONTS; do
+  grep -q "^$section" "$scratch/man.txt" || fail "man page lacks $section"
+done
+for option in --output --seed --figure --transparency --help --version; do
+  grep -q -- "$option" "$scratch/man.txt" || fail "man page lacks $option"
+done
+
+(cd "$build" && cpack -G DEB -B "$scratch/package" >/dev/null)
+deb=$(ls "$scratch"/package/yokudeki_*.deb)
+depends=$(dpkg-deb -f "$deb" Depends)
+for dependency in fonts-ipafont-gothic libharfbuzz0b libfreetype6 libfontconfig1 libpng16-16 libx11-6; do
+  echo "$depends" | grep -q "$dependency" || fail "package does not depend on $dependency"
+done
+dpkg-deb -c "$deb" | grep -q ' ./usr/bin/yokudeki$' || fail "package lacks the program"
+dpkg-deb -c "$deb" | grep -q ' ./usr/share/icons/hicolor/32x32/apps/yokudeki.png$' || fail "package lacks the icon"
+if command -v lintian >/dev/null; then
+  errors=$(lintian "$deb" 2>/dev/null | grep '^E:' || true)
+  [ -z "$errors" ] || fail "lintian: $errors"
+fi
+
+[ "$failures" -eq 0 ] && echo "install and package checks passed"
+exit "$failures"
