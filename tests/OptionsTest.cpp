@@ -79,17 +79,7 @@ ProgramRun RunProgram(const std::string& arguments, const std::string& environme
   return run;
 }
 
-class ProgramTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("yokudeki-program-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-  fs::path folder_;
-};
+using ProgramTest = ScratchFolderTest;
 
 TEST_F(ProgramTest, HelpAndVersion) {
   const ProgramRun version = RunProgram("--version");

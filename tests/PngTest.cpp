@@ -13,17 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class PngTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("yokudeki-png-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-  fs::path folder_;
-};
+using PngTest = ScratchFolderTest;
 
 TEST_F(PngTest, RoundTripKeepsEveryPixelAndMakesOnlyWhiteTransparent) {
   Bitmap bitmap(37, 23);

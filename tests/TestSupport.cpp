@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include <unistd.h>
+
 #include <ostream>
 
 std::ostream& operator<<(std::ostream& out, const Pixel& pixel) {
@@ -62,3 +64,13 @@ std::int64_t SeedFor(int figure, std::int64_t from) {
     if (Activate(seed).caption == std::to_string(figure)) return seed;
   }
 }
+
+void ScratchFolderTest::SetUp() {
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  folder_ = std::filesystem::temp_directory_path() /
+            ("yokudeki-" + std::to_string(getpid()) + "-" + test->test_suite_name() + "-" +
+             test->name());
+  std::filesystem::create_directories(folder_);
+}
+
+void ScratchFolderTest::TearDown() { std::filesystem::remove_all(folder_); }

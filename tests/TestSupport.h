@@ -1,6 +1,9 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,3 +41,11 @@ std::vector<Pixel> PathPoints(const std::vector<CanvasCall>& calls);
 
 // A millisecond of the day whose activation picks `figure`, searching upward from `from`.
 std::int64_t SeedFor(int figure, std::int64_t from = 0);
+
+// A test with a folder of its own under the temporary directory, removed afterwards.
+class ScratchFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  std::filesystem::path folder_;
+};
