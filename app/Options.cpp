@@ -64,8 +64,8 @@ ParsedOptions ParseOptions(std::span<const std::string_view> arguments) {
       if (!text) return parsed;
       auto figure = ParseInteger<int>(*text);
       if (!figure || *figure < 0 || *figure > 3) {
-        parsed.error = "--figure takes 0 (crown), 1 (blossom), 2 or 3 (flower marks), not " +
-                       Quoted(*text);
+        parsed.error =
+            "--figure takes 0 (crown), 1 (blossom), 2 or 3 (flower marks), not " + Quoted(*text);
         return parsed;
       }
       options.figure = figure;

@@ -11,9 +11,9 @@ enum class Transparency { kAuto, kKeyed, kAlpha };
 struct Options {
   bool help = false;
   bool version = false;
-  std::optional<std::string> output;        // --output FILE.png: draw once, save, no window
-  std::optional<std::int64_t> seed;         // --seed MS: this millisecond of the day, not the clock's
-  std::optional<int> figure;                // --figure N: draw figure N
+  std::optional<std::string> output;  // --output FILE.png: draw once, save, no window
+  std::optional<std::int64_t> seed;   // --seed MS: this millisecond of the day, not the clock's
+  std::optional<int> figure;          // --figure N: draw figure N
   Transparency transparency = Transparency::kAuto;
 };
 

@@ -12,9 +12,9 @@ int main() {
   XSetWindowAttributes attributes{};
   attributes.background_pixmap = None;
   attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask;
-  Window window = XCreateWindow(display, RootWindow(display, screen), left, top, 450, 450, 0,
-                                CopyFromParent, InputOutput, CopyFromParent,
-                                CWBackPixmap | CWEventMask, &attributes);
+  Window window =
+      XCreateWindow(display, RootWindow(display, screen), left, top, 450, 450, 0, CopyFromParent,
+                    InputOutput, CopyFromParent, CWBackPixmap | CWEventMask, &attributes);
   GC gc = XCreateGC(display, window, 0, nullptr);
   XSetForeground(display, gc, 0xFF0000);
   XMapWindow(display, window);

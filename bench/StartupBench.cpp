@@ -6,8 +6,8 @@
 // Usage: startup_bench [RUNS]
 
 #include <X11/Xlib.h>
-#include <X11/extensions/Xdamage.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -49,7 +49,8 @@ struct Timing {
 using PictureCheck = std::function<bool(const Bitmap& screen)>;
 
 // Starts `arguments`, waits for the complete first picture, clicks it, waits for the exit.
-Timing Measure(XServer& server, const std::vector<std::string>& arguments, const PictureCheck& complete) {
+Timing Measure(XServer& server, const std::vector<std::string>& arguments,
+               const PictureCheck& complete) {
   Display* display = server.Connection();
   Window root = DefaultRootWindow(display);
   XSelectInput(display, root, SubstructureNotifyMask);
@@ -100,7 +101,8 @@ Timing Measure(XServer& server, const std::vector<std::string>& arguments, const
   int status = 0;
   waitpid(pid, &status, 0);
   const Clock::time_point ended = Clock::now();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::fprintf(stderr, "run failed: status %d\n", status);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    std::fprintf(stderr, "run failed: status %d\n", status);
   return {Milliseconds(painted - start), Milliseconds(ended - clicked)};
 }
 
@@ -150,8 +152,10 @@ int main(int argc, char** argv) {
     return true;
   };
   const PictureCheck floor_complete = [](const Bitmap& screen) {
-    return screen.Pixel(225, 225) == TColor{0x000000FF} && screen.Pixel(20, 20) == TColor{0x000000FF} &&
-           screen.Pixel(430, 20) == TColor{0x000000FF} && screen.Pixel(20, 225) == TColor{0x000000FF};
+    return screen.Pixel(225, 225) == TColor{0x000000FF} &&
+           screen.Pixel(20, 20) == TColor{0x000000FF} &&
+           screen.Pixel(430, 20) == TColor{0x000000FF} &&
+           screen.Pixel(20, 225) == TColor{0x000000FF};
   };
 
   std::vector<double> paint[2], exit[2];
@@ -171,7 +175,8 @@ int main(int argc, char** argv) {
               Median(paint[0]), Median(exit[0]));
   std::printf("  %-10s first paint %7.2f ms   exit after click %5.2f ms\n", "raw Xlib",
               Median(paint[1]), Median(exit[1]));
-  std::printf("  first paint ratio yokudeki / raw Xlib: %.2f\n", Median(paint[0]) / Median(paint[1]));
+  std::printf("  first paint ratio yokudeki / raw Xlib: %.2f\n",
+              Median(paint[0]) / Median(paint[1]));
   const std::string saved = (fs::temp_directory_path() / "yokudeki-bench-memory.png").string();
   std::printf("peak resident memory: window %ld kB, --output %ld kB\n",
               PeakMemory(server, {program}, true),

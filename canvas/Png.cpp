@@ -68,7 +68,8 @@ bool WriteRows(std::FILE* file, const Bitmap& bitmap, PngFormat format) {
     if (palette) {
       std::fill(row.begin(), row.end(), 0);
       for (int x = 0; x < bitmap.Width(); ++x) {
-        const auto index = std::find(palette->begin(), palette->end(), bitmap.Pixel(x, y)) - palette->begin();
+        const auto index =
+            std::find(palette->begin(), palette->end(), bitmap.Pixel(x, y)) - palette->begin();
         row[static_cast<std::size_t>(x) / 2] |= static_cast<png_byte>(index << (x % 2 ? 0 : 4));
       }
       png_write_row(png, row.data());
@@ -116,7 +117,8 @@ std::string WritePng(const Bitmap& bitmap, const std::string& path, PngFormat fo
   std::string target = path;
   struct stat status {};
   if (lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
-    std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr), &std::free);
+    std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr),
+                                                         &std::free);
     if (resolved) target = resolved.get();
   }
   if (stat(target.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {

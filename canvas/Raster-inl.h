@@ -80,8 +80,8 @@ bool SpanFill(Bitmap& bitmap, int seed_x, int seed_y, TColor fill, Enters enters
     while (left > 0 && open(left - 1, y)) --left;
     while (right + 1 < width && open(right + 1, y)) ++right;
     bitmap.FillSpan(left, right + 1, y, fill);
-    std::fill_n(visited.begin() + static_cast<std::ptrdiff_t>(y) * width + left,
-                right - left + 1, true);
+    std::fill_n(visited.begin() + static_cast<std::ptrdiff_t>(y) * width + left, right - left + 1,
+                true);
     // One seed per run of open pixels in the rows above and below.
     for (int next_y : {y - 1, y + 1}) {
       if (next_y < 0 || next_y >= height) continue;

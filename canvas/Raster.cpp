@@ -57,7 +57,8 @@ void StrokeSegment(Bitmap& bitmap, std::int64_t x0, std::int64_t y0, std::int64_
   const std::int64_t margin = width;
   const std::vector<PenRow>& footprint = PenFootprint(width);
   auto stamp = [&](std::int64_t x, std::int64_t y) {
-    for (const PenRow& row : footprint) bitmap.FillSpan(x + row.first_dx, x + row.last_dx + 1, y + row.dy, color);
+    for (const PenRow& row : footprint)
+      bitmap.FillSpan(x + row.first_dx, x + row.last_dx + 1, y + row.dy, color);
   };
   ForEachLinePixel(x0, y0, x1, y1, -margin, bitmap.Width() - 1 + margin, -margin,
                    bitmap.Height() - 1 + margin, stamp);

@@ -19,8 +19,8 @@ namespace {
 // Japanese gothic faces to stand in for a face this system lacks, proportional ones first:
 // the default face is proportional, and the prompts' advances follow the face.
 constexpr const char* kJapaneseFamilies[] = {
-    "IPAPGothic", "IPAexGothic", "VL PGothic", "Noto Sans CJK JP", "IPAGothic",
-    "Droid Sans Fallback",
+    "IPAPGothic",       "IPAexGothic", "VL PGothic",
+    "Noto Sans CJK JP", "IPAGothic",   "Droid Sans Fallback",
 };
 
 constexpr long double kDegree = 3.14159265358979323851L / 180;
@@ -295,7 +295,8 @@ Layout Shape(const Face& face, std::string_view text, bool vertical, const CellS
     if (vertical) {
       // HarfBuzz puts each glyph's vertical origin on the pen, the pen on the column's centre
       // line, and moves the pen down (y_advance < 0).
-      layout.glyphs.push_back({infos[i].codepoint, -y * size.scale, size.cell / 2 - x * size.scale});
+      layout.glyphs.push_back(
+          {infos[i].codepoint, -y * size.scale, size.cell / 2 - x * size.scale});
     } else {
       layout.glyphs.push_back({infos[i].codepoint, x * size.scale, size.ascent - y * size.scale});
     }
@@ -308,9 +309,9 @@ Layout Shape(const Face& face, std::string_view text, bool vertical, const CellS
 
 // The text frame: u runs along the baseline, v across the cell, both in canvas pixels.
 struct Frame {
-  double x, y;                    // the origin, (X, Y) of TextOut
-  double base_x, base_y;          // unit vector along the baseline
-  double across_x, across_y;      // unit vector down across the cell
+  double x, y;                // the origin, (X, Y) of TextOut
+  double base_x, base_y;      // unit vector along the baseline
+  double across_x, across_y;  // unit vector down across the cell
   double At_x(double u, double v) const { return x + u * base_x + v * across_x; }
   double At_y(double u, double v) const { return y + u * base_y + v * across_y; }
 };
@@ -411,8 +412,9 @@ std::optional<TextMetrics> MeasureText(std::string_view name, int height, std::s
   if (!face) return std::nullopt;
   const CellSize size = SizeFor(*face, height);
   const Layout layout = Shape(*face, text, request.vertical, size);
-  return TextMetrics{face->file,       face->family,         size.cell,     size.em,
-                     size.ascent,      size.cell - size.ascent, layout.advance};
+  return TextMetrics{face->file,    face->family, size.cell,
+                     size.em,       size.ascent,  size.cell - size.ascent,
+                     layout.advance};
 }
 
 void SetTextWarningHandler(std::function<void(const std::string&)> handler) {

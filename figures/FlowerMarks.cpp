@@ -2,10 +2,11 @@
 // three clockwise turns whose outer turn swells into 5 or 6 petals; figure 3 is a near-white
 // ring of twenty scallops with a fuchsia spiral inside.
 
+#include "FlowerMarks.h"
+
 #include <cmath>
 
 #include "Arithmetic.h"
-#include "FlowerMarks.h"
 #include "Texts.h"
 #include "Unit5.h"
 
@@ -65,7 +66,8 @@ void TForm5::DrawFlowerSpiral(TCanvas& Canvas, int size) {
   const int petals = 5 + random_.DrawBelow(2);
   Canvas.Pen.SetWidth(3);
   Canvas.Pen.SetColor(clRed);
-  for (int i = 0; i <= kFlowerSpiralLastPoint; ++i) DrawCurveTo(Canvas, i, FlowerSpiralPoint(i, petals, a));
+  for (int i = 0; i <= kFlowerSpiralLastPoint; ++i)
+    DrawCurveTo(Canvas, i, FlowerSpiralPoint(i, petals, a));
   Canvas.Brush.SetStyle(bsClear);
   DrawPraise(Canvas, clYellow);
   DrawFlowerPrompt(*this, Canvas, a);
@@ -79,8 +81,7 @@ void TForm5::DrawFlowerRing(TCanvas& Canvas, int size) {
   // Flattened to 0.9 vertically, so the ring is wider than tall.
   for (int i = 0; i <= 360; ++i) {
     const double t = Parameter(i);
-    const double r =
-        static_cast<double>(std::fabs(std::sin(Extended(t) * 10)) * a / 10 + a * 0.8L);
+    const double r = static_cast<double>(std::fabs(std::sin(Extended(t) * 10)) * a / 10 + a * 0.8L);
     DrawCurveTo(Canvas, i, CurvePoint(t, r, a, 0, 0.9L));
   }
   // Just under two turns of the plain spiral, centred 20 pixels left of the picture's centre.

@@ -24,9 +24,11 @@ void TForm5::DrawPraise(TCanvas& Canvas, TColor Color) {
   // Turned 110° clockwise, the baseline runs down and 20° left of straight down.
   SetFontAngle(Canvas.Font, -110.0f);
   // The right-hand column is read first. 8 × 450 / 10 = 360; 450 div 4 = 112.
-  Canvas.TextOut(Round(Extended(8 * ClientHeight()) / 10.0L), ClientHeight() / 4, kPraiseFirstColumn);
+  Canvas.TextOut(Round(Extended(8 * ClientHeight()) / 10.0L), ClientHeight() / 4,
+                 kPraiseFirstColumn);
   // 225 × 1.1 is exactly 247.5 in extended precision, a tie that rounds to the even 248.
-  Canvas.TextOut(Round(Extended(ClientHeight()) / 2.0L * 1.1L), ClientHeight() / 4, kPraiseSecondColumn);
+  Canvas.TextOut(Round(Extended(ClientHeight()) / 2.0L * 1.1L), ClientHeight() / 4,
+                 kPraiseSecondColumn);
   // The plain name drops the turned font: the next text is upright.
   Canvas.Font.SetName(name);
 }

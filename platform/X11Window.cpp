@@ -53,9 +53,9 @@ struct Atoms {
 
   static Atoms Intern(Display* display, int screen) {
     const std::string compositor = "_NET_WM_CM_S" + std::to_string(screen);
-    char* names[] = {const_cast<char*>("_NET_WM_NAME"), const_cast<char*>("UTF8_STRING"),
+    char* names[] = {const_cast<char*>("_NET_WM_NAME"),    const_cast<char*>("UTF8_STRING"),
                      const_cast<char*>("_MOTIF_WM_HINTS"), const_cast<char*>("WM_DELETE_WINDOW"),
-                     const_cast<char*>("_NET_WM_PID"), const_cast<char*>(compositor.c_str())};
+                     const_cast<char*>("_NET_WM_PID"),     const_cast<char*>(compositor.c_str())};
     Atom atoms[6];
     XInternAtoms(display, names, 6, False, atoms);
     return {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5]};
@@ -129,8 +129,8 @@ class PictureWindow {
     attributes.background_pixmap = None;
     attributes.border_pixel = 0;
     attributes.colormap = surface.colormap;
-    attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask |
-                            StructureNotifyMask;
+    attributes.event_mask =
+        ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask | StructureNotifyMask;
     last_x_error = 0;
     window_ = XCreateWindow(display_, RootWindow(display_, screen), where.x, where.y,
                             static_cast<unsigned>(where.width), static_cast<unsigned>(where.height),
@@ -176,7 +176,8 @@ class PictureWindow {
     }
     if (image_) {
       shared_.shmid = shmget(IPC_PRIVATE, ImageBytes(), IPC_CREAT | 0600);
-      void* memory = shared_.shmid < 0 ? reinterpret_cast<void*>(-1) : shmat(shared_.shmid, nullptr, 0);
+      void* memory =
+          shared_.shmid < 0 ? reinterpret_cast<void*>(-1) : shmat(shared_.shmid, nullptr, 0);
       if (memory != reinterpret_cast<void*>(-1)) {
         shared_.shmaddr = image_->data = static_cast<char*>(memory);
         shared_.readOnly = True;
@@ -205,13 +206,13 @@ class PictureWindow {
   void Upload(const Bitmap& bitmap) {
     const int width = std::min(bitmap.Width(), width_), height = std::min(bitmap.Height(), height_);
     // The usual layout, 32 bits a pixel in this machine's byte order, is written directly.
-    const bool direct = image_->bits_per_pixel == 32 &&
-                        image_->byte_order ==
-                            (std::endian::native == std::endian::little ? LSBFirst : MSBFirst);
+    const bool direct =
+        image_->bits_per_pixel == 32 &&
+        image_->byte_order == (std::endian::native == std::endian::little ? LSBFirst : MSBFirst);
     for (int y = 0; y < height; ++y) {
       const TColor* in = bitmap.Pixels().data() + static_cast<std::ptrdiff_t>(y) * bitmap.Width();
-      auto* out = reinterpret_cast<std::uint32_t*>(image_->data +
-                                                   static_cast<std::ptrdiff_t>(y) * image_->bytes_per_line);
+      auto* out = reinterpret_cast<std::uint32_t*>(image_->data + static_cast<std::ptrdiff_t>(y) *
+                                                                      image_->bytes_per_line);
       for (int x = 0; x < width; ++x) {
         if (direct) {
           out[x] = PremultipliedArgb(in[x]);
@@ -249,8 +250,8 @@ class PictureWindow {
     // The background counts as erased, and the window has none to paint anyway. Over an
     // ordinary window the transparent white leaves the pixels beneath as they were; into a
     // 32-bit window it is copied as it is, and the compositor shows the desktop there.
-    XRenderComposite(display_, alpha_ ? PictOpSrc : PictOpOver, source_, None, target_, x, y, 0,
-                     0, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XRenderComposite(display_, alpha_ ? PictOpSrc : PictOpOver, source_, None, target_, x, y, 0, 0,
+                     x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
   }
 
   void Handle(const XEvent& event) {
@@ -387,7 +388,8 @@ WindowResult Run(Display* display, TForm5& form, Transparency transparency, int 
   const Atoms atoms = Atoms::Intern(display, screen);
   std::optional<Surface> surface;
   if (transparency == Transparency::kAlpha ||
-      (transparency == Transparency::kAuto && XGetSelectionOwner(display, atoms.compositor) != None)) {
+      (transparency == Transparency::kAuto &&
+       XGetSelectionOwner(display, atoms.compositor) != None)) {
     surface = ArgbSurface(display, screen);  // a compositing manager owns that selection
   }
   if (!surface) {
@@ -400,7 +402,8 @@ WindowResult Run(Display* display, TForm5& form, Transparency transparency, int 
   const int left = monitor.x + std::max((monitor.width - form.ClientWidth()) / 2, 0);
   const int top = monitor.y + std::max((monitor.height - form.ClientHeight()) / 2, 0);
   PictureWindow window(display, atoms, form);
-  if (std::string error = window.Create(*surface, {left, top, form.ClientWidth(), form.ClientHeight()});
+  if (std::string error =
+          window.Create(*surface, {left, top, form.ClientWidth(), form.ClientHeight()});
       !error.empty()) {
     return {error};
   }

@@ -15,7 +15,9 @@
 
 int main(int argc, char** argv) {
   int size = 0;
-  if (argc != 3 || std::from_chars(argv[1], argv[1] + std::string_view(argv[1]).size(), size).ec != std::errc{} ||
+  if (argc != 3 ||
+      std::from_chars(argv[1], argv[1] + std::string_view(argv[1]).size(), size).ec !=
+          std::errc{} ||
       size < 8 || size > 1024) {
     std::fprintf(stderr, "usage: make_icon SIZE OUT.png (SIZE 8 to 1024)\n");
     return 2;

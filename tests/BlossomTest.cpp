@@ -23,8 +23,8 @@ TEST_F(BlossomTest, CallSequence) {
 
   const CanvasCall& prompt = calls[3];
   EXPECT_EQ(prompt.text, "桜をクリック");
-  EXPECT_EQ(prompt.x, 34);   // the font height
-  EXPECT_EQ(prompt.y, 394);  // 7/8 of 450 is 393.75
+  EXPECT_EQ(prompt.x, 34);            // the font height
+  EXPECT_EQ(prompt.y, 394);           // 7/8 of 450 is 393.75
   EXPECT_EQ(prompt.font.Height, 34);  // 3 × 450 / 40 is 33.75
   EXPECT_EQ(prompt.font.Escapement, 0);
   EXPECT_EQ(prompt.font.Face(), "ＭＳ Ｐゴシック");
@@ -44,11 +44,17 @@ TEST_F(BlossomTest, OutlinePointsAndColours) {
     int i, x, y;
     TColor color;
   } points[] = {
-      {0, 85, 225, 0x00FF05FF},   {1, 83, 227, 0x00FF0AFF},   {36, 29, 333, 0x00FFB9FF},
-      {45, 61, 344, 0x00FF8CFF},  {54, 62, 378, 0x00FFB9FF},  {90, 182, 358, 0x00FF05FF},
-      {225, 428, 225, 0x00FF8CFF}, {450, 85, 225, 0x00FF05FF},
+      {0, 85, 225, 0x00FF05FF},
+      {1, 83, 227, 0x00FF0AFF},
+      {36, 29, 333, 0x00FFB9FF},
+      {45, 61, 344, 0x00FF8CFF},
+      {54, 62, 378, 0x00FFB9FF},
+      {90, 182, 358, 0x00FF05FF},
+      {225, 428, 225, 0x00FF8CFF},
+      {450, 85, 225, 0x00FF05FF},
       // Ties in exact arithmetic at x = 137.5; the accumulated radius puts both below.
-      {75, 137, 377, 0}, {375, 137, 73, 0},
+      {75, 137, 377, 0},
+      {375, 137, 73, 0},
   };
   for (const Point& p : points) {
     EXPECT_EQ(Pixel(lines[p.i].x, lines[p.i].y), Pixel(p.x, p.y)) << "point " << p.i;

@@ -72,7 +72,7 @@ TEST(PropertyTest, FontHandleCarriesTheRecordAndANewNameOrHeightDropsIt) {
 
 TEST(PropertyTest, LongFaceNamesAreCutAtACharacterBoundary) {
   LogFont record;
-  record.SetFace("ああああああああああああ");  // 12 characters of 3 bytes: 36 bytes
+  record.SetFace("ああああああああああああ");        // 12 characters of 3 bytes: 36 bytes
   EXPECT_EQ(record.Face(), "ああああああああああ");  // 30 bytes and the NUL fit
 }
 

@@ -26,7 +26,8 @@ Crown Split(const Activation& activation) {
   std::size_t at = 3;  // after the two lettering columns and the prompt
   for (int leaf = 0; leaf < 30 && at + 8 <= crown.calls.size(); ++leaf, at += 8) {
     Leaf drawn;
-    for (std::size_t k = at; k < at + 7; ++k) drawn.outline.push_back({crown.calls[k].x, crown.calls[k].y});
+    for (std::size_t k = at; k < at + 7; ++k)
+      drawn.outline.push_back({crown.calls[k].x, crown.calls[k].y});
     drawn.fill = crown.calls[at + 7];
     crown.leaves.push_back(drawn);
   }
@@ -62,7 +63,8 @@ TEST_F(CrownTest, CallSequence) {
   EXPECT_EQ(prompt.brush_style, bsClear);
   for (std::size_t k = 3; k < 3 + 30 * 8; k += 8) {
     EXPECT_EQ(calls[k].op, CanvasCall::Op::MoveTo);
-    for (std::size_t line = k + 1; line < k + 7; ++line) EXPECT_EQ(calls[line].op, CanvasCall::Op::LineTo);
+    for (std::size_t line = k + 1; line < k + 7; ++line)
+      EXPECT_EQ(calls[line].op, CanvasCall::Op::LineTo);
     EXPECT_EQ(calls[k + 7].op, CanvasCall::Op::FloodFill);
   }
 }
@@ -75,21 +77,31 @@ TEST_F(CrownTest, LeavesFromTheirListedPoints) {
     Pixel seed;
     TColor color;
   } cases[] = {
-      {"first branch, first leaf", 0,
+      {"first branch, first leaf",
+       0,
        {{225, 423}, {246, 419}, {268, 423}, {285, 441}, {264, 444}, {242, 441}, {225, 423}},
-       {255, 432}, 0x0010FF10},
-      {"first branch, second leaf", 1,
+       {255, 432},
+       0x0010FF10},
+      {"first branch, second leaf",
+       1,
        {{259, 420}, {279, 413}, {296, 399}, {302, 375}, {283, 382}, {265, 395}, {259, 420}},
-       {281, 397}, 0x0020FF20},
-      {"first branch, last leaf", 14,
+       {281, 397},
+       0x0020FF20},
+      {"first branch, last leaf",
+       14,
        {{352, 73}, {334, 63}, {319, 46}, {318, 21}, {336, 32}, {351, 48}, {352, 73}},
-       {335, 47}, 0x00F0FFF0},
-      {"second branch, first leaf", 15,
+       {335, 47},
+       0x00F0FFF0},
+      {"second branch, first leaf",
+       15,
        {{98, 377}, {84, 361}, {65, 349}, {40, 352}, {54, 368}, {73, 379}, {98, 377}},
-       {69, 364}, 0x0010FF10},
-      {"second branch, last leaf", 29,
+       {69, 364},
+       0x0010FF10},
+      {"second branch, last leaf",
+       29,
        {{225, 27}, {246, 31}, {268, 27}, {285, 9}, {264, 6}, {242, 9}, {225, 27}},
-       {255, 18}, 0x00F0FFF0},
+       {255, 18},
+       0x00F0FFF0},
   };
   for (const Case& c : cases) {
     const Leaf& leaf = crown_->leaves[c.index];
@@ -104,7 +116,8 @@ TEST_F(CrownTest, LeavesFromTheirListedPoints) {
 TEST_F(CrownTest, LeafColoursShadeUpEachBranch) {
   for (int n = 1; n <= 15; ++n) {
     EXPECT_EQ(crown_->leaves[n - 1].fill.pen_color, LeafColor(n)) << "first branch, leaf " << n;
-    EXPECT_EQ(crown_->leaves[15 + n - 1].fill.pen_color, LeafColor(n)) << "second branch, leaf " << n;
+    EXPECT_EQ(crown_->leaves[15 + n - 1].fill.pen_color, LeafColor(n))
+        << "second branch, leaf " << n;
   }
 }
 

@@ -49,8 +49,10 @@ std::ostream& operator<<(std::ostream& out, const Extent& e) {
 Extent ExtentOf(std::vector<Pixel>::const_iterator first, std::vector<Pixel>::const_iterator last) {
   Extent extent;
   for (; first != last; ++first) {
-    extent.min_x = std::min(extent.min_x, first->x), extent.max_x = std::max(extent.max_x, first->x);
-    extent.min_y = std::min(extent.min_y, first->y), extent.max_y = std::max(extent.max_y, first->y);
+    extent.min_x = std::min(extent.min_x, first->x),
+    extent.max_x = std::max(extent.max_x, first->x);
+    extent.min_y = std::min(extent.min_y, first->y),
+    extent.max_y = std::max(extent.max_y, first->y);
   }
   return extent;
 }
@@ -96,18 +98,38 @@ TEST(FlowerSpiralTest, ListedPoints) {
     Pixel point;
   } cases[] = {
       // Shared by both counts.
-      {5, 0, {225, 225}}, {5, 1, {225, 225}}, {5, 360, {202, 312}}, {5, 720, {185, 376}},
-      {5, 721, {181, 377}}, {5, 1080, {178, 399}}, {6, 721, {181, 377}}, {6, 1080, {178, 399}},
+      {5, 0, {225, 225}},
+      {5, 1, {225, 225}},
+      {5, 360, {202, 312}},
+      {5, 720, {185, 376}},
+      {5, 721, {181, 377}},
+      {5, 1080, {178, 399}},
+      {6, 721, {181, 377}},
+      {6, 1080, {178, 399}},
       // Five petals: notches, then tips.
-      {5, 792, {61, 234}}, {5, 864, {164, 65}}, {5, 936, {362, 114}}, {5, 1008, {375, 322}},
-      {5, 756, {65, 354}}, {5, 828, {46, 109}}, {5, 900, {282, 14}}, {5, 972, {447, 213}},
+      {5, 792, {61, 234}},
+      {5, 864, {164, 65}},
+      {5, 936, {362, 114}},
+      {5, 1008, {375, 322}},
+      {5, 756, {65, 354}},
+      {5, 828, {46, 109}},
+      {5, 900, {282, 14}},
+      {5, 972, {447, 213}},
       {5, 1044, {306, 435}},
       // The nearest approach to a half: y offset 112.500015 rounds to 113.
       {5, 1012, {374, 338}},
       // Six petals: notches, then tips.
-      {6, 780, {67, 267}}, {6, 840, {105, 105}}, {6, 900, {270, 57}}, {6, 960, {396, 179}},
-      {6, 1020, {352, 352}}, {6, 750, {80, 370}}, {6, 810, {21, 170}}, {6, 870, {169, 16}},
-      {6, 930, {381, 69}}, {6, 990, {441, 283}}, {6, 1050, {283, 442}},
+      {6, 780, {67, 267}},
+      {6, 840, {105, 105}},
+      {6, 900, {270, 57}},
+      {6, 960, {396, 179}},
+      {6, 1020, {352, 352}},
+      {6, 750, {80, 370}},
+      {6, 810, {21, 170}},
+      {6, 870, {169, 16}},
+      {6, 930, {381, 69}},
+      {6, 990, {441, 283}},
+      {6, 1050, {283, 442}},
   };
   const std::vector<Pixel> points[2] = {CurvePoints(DrawSpiral(5).calls),
                                         CurvePoints(DrawSpiral(6).calls)};
@@ -169,7 +191,8 @@ TEST(FlowerRingTest, NearWhiteRingIsPainted) {
 TEST(FlowerMarksTest, PetalDrawFollowsTheFigureDraw) {
   // Seeds that pick figure 2 give 5 or 6 petals, the same with the figure forced.
   int counts[2] = {};
-  for (std::int64_t seed = SeedFor(2); counts[0] == 0 || counts[1] == 0; seed = SeedFor(2, seed + 1)) {
+  for (std::int64_t seed = SeedFor(2); counts[0] == 0 || counts[1] == 0;
+       seed = SeedFor(2, seed + 1)) {
     const std::vector<Pixel> picked = PathPoints(Activate(seed).calls);
     EXPECT_EQ(PathPoints(Activate(seed, 2).calls), picked) << seed;
     // i = 1044 is a tip for five petals, near a notch for six.

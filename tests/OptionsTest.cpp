@@ -44,10 +44,13 @@ TEST(OptionsTest, BadCommandLines) {
       {{"--output="}, "option --output needs a file name"},
       {{"--figure", "7"}, "--figure takes 0 (crown), 1 (blossom), 2 or 3 (flower marks), not '7'"},
       {{"--figure=-1"}, "--figure takes 0 (crown), 1 (blossom), 2 or 3 (flower marks), not '-1'"},
-      {{"--figure", "1x"}, "--figure takes 0 (crown), 1 (blossom), 2 or 3 (flower marks), not '1x'"},
+      {{"--figure", "1x"},
+       "--figure takes 0 (crown), 1 (blossom), 2 or 3 (flower marks), not '1x'"},
       {{"--seed", "-1"}, "--seed takes a millisecond of the day, 0 to 86399999, not '-1'"},
-      {{"--seed", "86400000"}, "--seed takes a millisecond of the day, 0 to 86399999, not '86400000'"},
-      {{"--seed", "99999999999999999999"}, "--seed takes a millisecond of the day, 0 to 86399999, not '99999999999999999999'"},
+      {{"--seed", "86400000"},
+       "--seed takes a millisecond of the day, 0 to 86399999, not '86400000'"},
+      {{"--seed", "99999999999999999999"},
+       "--seed takes a millisecond of the day, 0 to 86399999, not '99999999999999999999'"},
       {{"--seed"}, "option --seed needs a value"},
       {{"--transparency=glass"}, "--transparency takes auto, keyed or alpha, not 'glass'"},
       {{"--help=yes"}, "unknown option '--help=yes'"},
@@ -102,7 +105,8 @@ TEST_F(ProgramTest, OutputWritesThePictureOfTheSeededFigure) {
 
   // Without --figure the seed alone decides.
   const std::int64_t seed = SeedFor(3);
-  const ProgramRun seeded = RunProgram("--seed " + std::to_string(seed) + " --output " + path.string());
+  const ProgramRun seeded =
+      RunProgram("--seed " + std::to_string(seed) + " --output " + path.string());
   ASSERT_EQ(seeded.exit_code, 0) << seeded.err;
   EXPECT_EQ(ReadPng(path)->pixels, Activate(seed).picture);
 }
@@ -136,10 +140,11 @@ TEST_F(ProgramTest, WithoutAJapaneseFontItWarnsOnceAndStillDraws) {
   const fs::path config = folder_ / "fonts.conf";
   std::ofstream(config) << "<?xml version=\"1.0\"?><fontconfig>"
                            "<dir>/usr/share/fonts/truetype/dejavu</dir>"
-                           "<cachedir>" << (folder_ / "cache").string() << "</cachedir></fontconfig>";
+                           "<cachedir>"
+                        << (folder_ / "cache").string() << "</cachedir></fontconfig>";
   const fs::path path = folder_ / "latin.png";
   const ProgramRun run = RunProgram("--figure 2 --seed 5 --output " + path.string(),
-                             "FONTCONFIG_FILE=" + config.string());
+                                    "FONTCONFIG_FILE=" + config.string());
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   EXPECT_NE(run.err.find("warning: no Japanese font"), std::string::npos) << run.err;

@@ -38,7 +38,8 @@ TEST_F(PngTest, RoundTripKeepsEveryPixelAndMakesOnlyWhiteTransparent) {
 
 TEST_F(PngTest, SixteenColourPaletteRoundTrip) {
   Bitmap bitmap(9, 7);
-  for (int x = 0; x < 9; ++x) bitmap.SetPixel(x, 3, RGB(x * 20, 0, 255 - x));  // 9 colours and white
+  for (int x = 0; x < 9; ++x)
+    bitmap.SetPixel(x, 3, RGB(x * 20, 0, 255 - x));  // 9 colours and white
   const std::string path = folder_ / "icon.png";
   ASSERT_EQ(WritePng(bitmap, path, PngFormat::kPalette16), "");
   auto image = ReadPng(path);
@@ -49,7 +50,8 @@ TEST_F(PngTest, SixteenColourPaletteRoundTrip) {
 
   Bitmap colourful(20, 1);
   for (int x = 0; x < 20; ++x) colourful.SetPixel(x, 0, RGB(x, 1, 2));
-  EXPECT_NE(WritePng(colourful, path, PngFormat::kPalette16).find("more than 16 colours"), std::string::npos);
+  EXPECT_NE(WritePng(colourful, path, PngFormat::kPalette16).find("more than 16 colours"),
+            std::string::npos);
   EXPECT_EQ(ReadPng(path)->pixels, bitmap);  // the old file stays
 }
 

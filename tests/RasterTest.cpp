@@ -11,8 +11,9 @@ namespace {
 
 std::vector<Pixel> LinePixels(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
   std::vector<Pixel> pixels;
-  ForEachLinePixel(x0, y0, x1, y1, -1000, 1000, -1000, 1000,
-                   [&](std::int64_t x, std::int64_t y) { pixels.push_back({x, y}); });
+  ForEachLinePixel(x0, y0, x1, y1, -1000, 1000, -1000, 1000, [&](std::int64_t x, std::int64_t y) {
+    pixels.push_back({x, y});
+  });
   return pixels;
 }
 
@@ -84,8 +85,8 @@ TEST(LineTest, EveryPixelIsNearestTheIdealLine) {
 
 TEST(LineTest, ClippingKeepsTheSamePixels) {
   // A line far beyond a small bitmap lights exactly the pixels the whole line has there.
-  const Pixel ends[][2] = {{{-1000, -37}, {1500, 800}}, {{64, -5000}, {-30, 7000}},
-                           {{2000, 10}, {-2000, 11}}};
+  const Pixel ends[][2] = {
+      {{-1000, -37}, {1500, 800}}, {{64, -5000}, {-30, 7000}}, {{2000, 10}, {-2000, 11}}};
   for (const auto& end : ends) {
     std::set<Pixel> inside;
     for (const Pixel& p : LinePixels(end[0].x, end[0].y, end[1].x, end[1].y)) {
@@ -93,7 +94,9 @@ TEST(LineTest, ClippingKeepsTheSamePixels) {
     }
     std::set<Pixel> clipped;
     ForEachLinePixel(end[0].x, end[0].y, end[1].x, end[1].y, 0, 99, 0, 99,
-                     [&](std::int64_t x, std::int64_t y) { clipped.insert({x, y}); });
+                     [&](std::int64_t x, std::int64_t y) {
+                       clipped.insert({x, y});
+                     });
     EXPECT_EQ(clipped, inside) << end[0] << " to " << end[1];
   }
 }
@@ -142,7 +145,8 @@ TEST(WidePenTest, HorizontalStrokeIsAsWideAsThePenAndCoversBothEnds) {
     EXPECT_EQ(bitmap.Pixel(10, 15), clBlack);
     EXPECT_EQ(bitmap.Pixel(30, 15), clBlack);
     // Round ends: the corners of the w × w square at the end are left out for w > 3.
-    EXPECT_EQ(bitmap.Pixel(30 + (width - 1) / 2, 15 + (width - 1) / 2), width == 3 ? clBlack : clWhite)
+    EXPECT_EQ(bitmap.Pixel(30 + (width - 1) / 2, 15 + (width - 1) / 2),
+              width == 3 ? clBlack : clWhite)
         << width;
   }
 }

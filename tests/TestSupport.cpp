@@ -67,9 +67,8 @@ std::int64_t SeedFor(int figure, std::int64_t from) {
 
 void ScratchFolderTest::SetUp() {
   const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  folder_ = std::filesystem::temp_directory_path() /
-            ("yokudeki-" + std::to_string(getpid()) + "-" + test->test_suite_name() + "-" +
-             test->name());
+  folder_ = std::filesystem::temp_directory_path() / ("yokudeki-" + std::to_string(getpid()) + "-" +
+                                                      test->test_suite_name() + "-" + test->name());
   std::filesystem::create_directories(folder_);
 }
 

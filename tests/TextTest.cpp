@@ -119,8 +119,10 @@ TEST(TextOutTest, VerticalColumnTurnedByTheEscapementStaysInItsCells) {
 }
 
 TEST(TextOutTest, AQuarterTurnSwapsTheInkBox) {
-  const Box flat = InkBox(PixelsNot(DrawTextOnWhite(100, 300, "クリック", "IPAPGothic", 40, 0), clWhite));
-  const Box up = InkBox(PixelsNot(DrawTextOnWhite(100, 300, "クリック", "IPAPGothic", 40, 900), clWhite));
+  const Box flat =
+      InkBox(PixelsNot(DrawTextOnWhite(100, 300, "クリック", "IPAPGothic", 40, 0), clWhite));
+  const Box up =
+      InkBox(PixelsNot(DrawTextOnWhite(100, 300, "クリック", "IPAPGothic", 40, 900), clWhite));
   EXPECT_NEAR(up.right - up.left, flat.bottom - flat.top, 1);
   EXPECT_NEAR(up.bottom - up.top, flat.right - flat.left, 1);
   // Turned counter-clockwise about its corner, the text now runs up from (100, 300).
@@ -137,7 +139,8 @@ TEST(TextOutTest, SolidBrushFillsTheCellsFirst) {
   EXPECT_EQ(box.top, 20);
   EXPECT_EQ(box.bottom, 20 + 27 - 1);
   EXPECT_NEAR(box.right, 10 + 123, 1);
-  EXPECT_EQ(painted.size(), PixelsOf(bitmap, 0x0000AA00).size() + PixelsOf(bitmap, clFuchsia).size());
+  EXPECT_EQ(painted.size(),
+            PixelsOf(bitmap, 0x0000AA00).size() + PixelsOf(bitmap, clFuchsia).size());
   EXPECT_GT(PixelsOf(bitmap, clFuchsia).size(), 300u);
 }
 
@@ -149,7 +152,10 @@ TEST(TextOutTest, TextFarOutsideTheBitmapIsClipped) {
     }
   }
   // Invalid UTF-8 draws what it can and never crashes.
-  DrawTextOnWhite(10, 10, "\xff\xfe" "ab\xe3\x81", "IPAPGothic", 20, 0);
+  DrawTextOnWhite(10, 10,
+                  "\xff\xfe"
+                  "ab\xe3\x81",
+                  "IPAPGothic", 20, 0);
 }
 
 }  // namespace

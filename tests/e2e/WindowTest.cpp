@@ -22,7 +22,8 @@ constexpr char kProgram[] = YOKUDEKI_PROGRAM;
 
 // The picture the program saves headless for this seed and figure.
 Bitmap Headless(int seed, int figure) {
-  const fs::path path = fs::temp_directory_path() / ("yokudeki-e2e-" + std::to_string(getpid()) + ".png");
+  const fs::path path =
+      fs::temp_directory_path() / ("yokudeki-e2e-" + std::to_string(getpid()) + ".png");
   const std::string command = std::string(kProgram) + " --seed " + std::to_string(seed) +
                               " --figure " + std::to_string(figure) + " --output " + path.string();
   EXPECT_EQ(std::system(command.c_str()), 0);
@@ -76,8 +77,8 @@ Pixel FindPixel(const Bitmap& picture, bool white) {
 }
 
 void Click(const XServer& server, int x, int y) {
-  ASSERT_TRUE(server.RunClient("xdotool mousemove " + std::to_string(x) + " " +
-                               std::to_string(y) + " click 1"));
+  ASSERT_TRUE(server.RunClient("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
+                               " click 1"));
 }
 
 void ExpectExitCode(pid_t pid, int code) {
@@ -152,8 +153,10 @@ TEST(WindowTest, UnderACompositorWhiteIsSeeThrough) {
   const pid_t compositor = server.StartClient({"xcompmgr"});
   Display* display = server.Connection();
   Atom selection = XInternAtom(display, "_NET_WM_CM_S0", False);
-  for (int wait = 0; wait < 500 && XGetSelectionOwner(display, selection) == None; ++wait) usleep(10'000);
-  ASSERT_NE(XGetSelectionOwner(display, selection), static_cast<Window>(None)) << "xcompmgr did not start";
+  for (int wait = 0; wait < 500 && XGetSelectionOwner(display, selection) == None; ++wait)
+    usleep(10'000);
+  ASSERT_NE(XGetSelectionOwner(display, selection), static_cast<Window>(None))
+      << "xcompmgr did not start";
 
   const Bitmap picture = Headless(99, 3);  // the near-white ring must be painted too
   const pid_t pid = server.StartClient({kProgram, "--seed", "99", "--figure", "3"});
@@ -195,7 +198,8 @@ TEST(WindowTest, NoDisplayIsAClearError) {
   } cases[] = {{"env -u DISPLAY", "yokudeki: no display: DISPLAY is not set"},
                {"env DISPLAY=:65123", "yokudeki: cannot open display \":65123\""}};
   for (const Case& c : cases) {
-    const fs::path err = fs::temp_directory_path() / ("yokudeki-e2e-err-" + std::to_string(getpid()));
+    const fs::path err =
+        fs::temp_directory_path() / ("yokudeki-e2e-err-" + std::to_string(getpid()));
     const int status =
         std::system((std::string(c.environment) + " " + kProgram + " 2>" + err.string()).c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << c.environment;
@@ -232,7 +236,8 @@ TEST(SoakTest, TwoHundredStartsAndClicks) {
     const std::optional<int> status = WaitForExit(pid, milliseconds(3000));
     if (status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) ++exited;
   }
-  std::printf("soak: %d cycles, %d painted completely, %d exited with 0\n", kCycles, painted, exited);
+  std::printf("soak: %d cycles, %d painted completely, %d exited with 0\n", kCycles, painted,
+              exited);
   EXPECT_EQ(painted, kCycles);
   EXPECT_EQ(exited, kCycles);
 }

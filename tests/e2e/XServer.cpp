@@ -3,12 +3,12 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,12 +74,15 @@ XServer::XServer(int width, int height) : width_(width), height_(height) {
 
   const int screen = DefaultScreen(display_);
   Window root = RootWindow(display_, screen);
-  Pixmap tile = XCreatePixmap(display_, root, 16, 16, static_cast<unsigned>(DefaultDepth(display_, screen)));
+  Pixmap tile =
+      XCreatePixmap(display_, root, 16, 16, static_cast<unsigned>(DefaultDepth(display_, screen)));
   GC gc = XCreateGC(display_, tile, 0, nullptr);
   for (int y = 0; y < 16; y += 8) {
     for (int x = 0; x < 16; x += 8) {
       const TColor color = RootPattern(x, y);
-      XSetForeground(display_, gc, static_cast<unsigned long>(RedOf(color)) << 16 | GreenOf(color) << 8 | BlueOf(color));
+      XSetForeground(
+          display_, gc,
+          static_cast<unsigned long>(RedOf(color)) << 16 | GreenOf(color) << 8 | BlueOf(color));
       XFillRectangle(display_, tile, gc, x, y, 8, 8);
     }
   }
@@ -112,11 +115,11 @@ Bitmap XServer::Screenshot(int x, int y, int width, int height) const {
   Display* display = display_;
   const int screen = DefaultScreen(display);
   XShmSegmentInfo shared{};
-  XImage* image = XShmCreateImage(display, DefaultVisual(display, screen),
-                                  static_cast<unsigned>(DefaultDepth(display, screen)), ZPixmap,
-                                  nullptr, &shared, static_cast<unsigned>(width),
-                                  static_cast<unsigned>(height));
-  shared.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * height, IPC_CREAT | 0600);
+  XImage* image = XShmCreateImage(
+      display, DefaultVisual(display, screen), static_cast<unsigned>(DefaultDepth(display, screen)),
+      ZPixmap, nullptr, &shared, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  shared.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * height,
+                        IPC_CREAT | 0600);
   shared.shmaddr = image->data = static_cast<char*>(shmat(shared.shmid, nullptr, 0));
   shared.readOnly = False;
   XShmAttach(display, &shared);
@@ -124,7 +127,8 @@ Bitmap XServer::Screenshot(int x, int y, int width, int height) const {
   Bitmap bitmap(width, height);
   const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst;
   for (int row = 0; row < height; ++row) {
-    const auto* words = reinterpret_cast<const std::uint32_t*>(image->data + row * image->bytes_per_line);
+    const auto* words =
+        reinterpret_cast<const std::uint32_t*>(image->data + row * image->bytes_per_line);
     for (int column = 0; column < width; ++column) {
       const unsigned long pixel = direct ? words[column] : XGetPixel(image, column, row);
       bitmap.SetPixel(column, row, RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF));
@@ -184,7 +188,8 @@ std::optional<ShownWindow> WaitForWindow(const XServer& server, std::chrono::mil
       unsigned long items, after;
       unsigned char* data = nullptr;
       if (XGetWindowProperty(display, children[i], net_wm_name, 0, 64, False, utf8, &type, &format,
-                             &items, &after, &data) == Success && data) {
+                             &items, &after, &data) == Success &&
+          data) {
         shown.net_wm_name.assign(reinterpret_cast<char*>(data), items);
         XFree(data);
       }
