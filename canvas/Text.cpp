@@ -66,9 +66,12 @@ struct Face {
   // The Windows cell: the face's Windows ascent and descent, in font units.
   int cell_ascent = 0, cell_descent = 0;
 
+  hb_blob_t* file_data = nullptr;  // the mapped file, which both libraries read
+
   ~Face() {
-    if (hb) hb_font_destroy(hb);
     if (ft) FT_Done_Face(ft);
+    if (hb) hb_font_destroy(hb);
+    if (file_data) hb_blob_destroy(file_data);
   }
   bool Covers(const std::u32string& code_points) const {
     return std::all_of(code_points.begin(), code_points.end(),
@@ -82,8 +85,10 @@ struct Face {
 class Engine {
  public:
   static Engine& Instance() {
-    static Engine engine;
-    return engine;
+    // Never destroyed: the faces stay open until the process ends, and an exit does not wait
+    // for them to be closed one by one (the user has clicked and the window should go).
+    static Engine* engine = new Engine;
+    return *engine;
   }
 
   // The face that draws `code_points` for `family`, or null when no font at all is there.
@@ -111,10 +116,6 @@ class Engine {
 
  private:
   Engine() = default;
-  ~Engine() {
-    files_.clear();
-    if (library_) FT_Done_FreeType(library_);
-  }
 
   const Face* Resolve(const std::string& family, const std::u32string& code_points) {
     CharSetPtr need(FcCharSetCreate());
@@ -193,7 +194,13 @@ class Engine {
     auto face = std::make_unique<Face>();
     face->file = path;
     face->family = family ? reinterpret_cast<const char*>(family) : path;
-    if (FT_New_Face(library_, path.c_str(), index, &face->ft) != 0) {
+    // One mapping of the file serves FreeType and HarfBuzz alike.
+    face->file_data = hb_blob_create_from_file_or_fail(path.c_str());
+    if (!face->file_data) return nullptr;
+    unsigned int length = 0;
+    const char* data = hb_blob_get_data(face->file_data, &length);
+    if (FT_New_Memory_Face(library_, reinterpret_cast<const FT_Byte*>(data),
+                           static_cast<FT_Long>(length), index, &face->ft) != 0) {
       face->ft = nullptr;
       return nullptr;
     }
@@ -215,11 +222,9 @@ class Engine {
     }
     // HarfBuzz's own OpenType functions at one unit per font unit give unhinted positions,
     // vertical origins and advances straight from the font's tables.
-    hb_blob_t* blob = hb_blob_create_from_file(path.c_str());
-    hb_face_t* hb_face = hb_face_create(blob, static_cast<unsigned>(index));
+    hb_face_t* hb_face = hb_face_create(face->file_data, static_cast<unsigned>(index));
     face->hb = hb_font_create(hb_face);
     hb_face_destroy(hb_face);
-    hb_blob_destroy(blob);
     hb_font_set_scale(face->hb, face->units_per_em, face->units_per_em);
 
     const Face* loaded = face.get();

@@ -109,14 +109,10 @@ class PictureWindow {
  public:
   PictureWindow(Display* display, const Atoms& atoms, TForm5& form)
       : display_(display), atoms_(atoms), form_(form) {}
-  ~PictureWindow() {
-    DropImage();
-    if (source_) XRenderFreePicture(display_, source_);
-    if (target_) XRenderFreePicture(display_, target_);
-    if (picture_) XFreePixmap(display_, picture_);
-    if (window_) XDestroyWindow(display_, window_);
-    if (alpha_) XFreeColormap(display_, colormap_);
-  }
+  // Only what lives on our side is freed here. The window, its pictures and pixmap live on
+  // the server, which frees them all when the connection closes; destroying them first would
+  // make the close wait while the server repaints the desktop beneath the window.
+  ~PictureWindow() { DropImage(); }
 
   std::string Create(const Surface& surface, Rect where) {
     alpha_ = surface.alpha;
