@@ -1,20 +1,16 @@
 // The form's window on an X server, drawn with the RENDER extension: the picture goes to the
-// server once as a 32-bit image whose white pixels are fully transparent, and every paint
-// composites it onto the window. On an ordinary window that paints exactly the non-white
-// pixels and leaves the rest as it was; on a 32-bit window under a compositing manager it
-// makes the white see-through.
+// server once, as it is, and every paint copies its non-white pixels onto the window. On an
+// ordinary window the rest is left as it was; a 32-bit window under a compositing manager gets
+// fully transparent pixels there, so the desktop shows through.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/Xrender.h>
 #include <X11/keysym.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -24,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "Window.h"
 
@@ -98,21 +95,14 @@ std::optional<Surface> ArgbSurface(Display* display, int screen) {
   return Surface{info.visual, 32, colormap, true};
 }
 
-// A pixel of the picture as premultiplied ARGB: white fully transparent, the rest opaque.
-constexpr std::uint32_t PremultipliedArgb(TColor color) {
-  return color == clWhite ? 0
-                          : 0xFF000000u | std::uint32_t{RedOf(color)} << 16 |
-                                std::uint32_t{GreenOf(color)} << 8 | BlueOf(color);
-}
-
 class PictureWindow {
  public:
   PictureWindow(Display* display, const Atoms& atoms, TForm5& form)
       : display_(display), atoms_(atoms), form_(form) {}
-  // Only what lives on our side is freed here. The window, its pictures and pixmap live on
-  // the server, which frees them all when the connection closes; destroying them first would
-  // make the close wait while the server repaints the desktop beneath the window.
-  ~PictureWindow() { DropImage(); }
+  // The window, its pictures and pixmap live on the server, which frees them all when the
+  // connection closes; destroying them first would make the close wait while the server
+  // repaints the desktop beneath the window.
+  ~PictureWindow() = default;
 
   std::string Create(const Surface& surface, Rect where) {
     alpha_ = surface.alpha;
@@ -148,10 +138,6 @@ class PictureWindow {
     width_ = width;
     height_ = height;
     XResizeWindow(display_, window_, static_cast<unsigned>(width), static_cast<unsigned>(height));
-    if (image_) {
-      DropImage();
-      PrepareImage();
-    }
   }
 
   void SetTitle(const std::string& title) {
@@ -161,75 +147,78 @@ class PictureWindow {
                     static_cast<int>(title.size()));
   }
 
-  // Makes the 32-bit image the picture will be packed into, before the picture exists: in
-  // memory shared with the server where it offers that (a local display), else in our own.
-  void PrepareImage() {
-    int major, minor;
-    Bool pixmaps;
-    if (XShmQueryVersion(display_, &major, &minor, &pixmaps)) {
-      image_ = XShmCreateImage(display_, visual_, 32, ZPixmap, nullptr, &shared_,
-                               static_cast<unsigned>(width_), static_cast<unsigned>(height_));
-    }
-    if (image_) {
-      shared_.shmid = shmget(IPC_PRIVATE, ImageBytes(), IPC_CREAT | 0600);
-      void* memory =
-          shared_.shmid < 0 ? reinterpret_cast<void*>(-1) : shmat(shared_.shmid, nullptr, 0);
-      if (memory != reinterpret_cast<void*>(-1)) {
-        shared_.shmaddr = image_->data = static_cast<char*>(memory);
-        shared_.readOnly = True;
-        last_x_error = 0;
-        XShmAttach(display_, &shared_);
-        XSync(display_, False);  // a display on another machine refuses the attach
-        attached_ = last_x_error == 0;
-      }
-      // Once attached on both sides, the segment goes away with its last user.
-      if (shared_.shmid >= 0) shmctl(shared_.shmid, IPC_RMID, nullptr);
-      if (!attached_) DropImage();
-    }
-    if (!image_) {
-      image_ = XCreateImage(display_, visual_, 32, ZPixmap, 0, nullptr,
-                            static_cast<unsigned>(width_), static_cast<unsigned>(height_), 32, 0);
-      image_->data = static_cast<char*>(std::malloc(ImageBytes()));
-    }
-    // Touch every page now, while the fonts load, rather than while the picture is packed;
-    // and learn RENDER's formats now too, which takes a round trip.
-    std::memset(image_->data, 0, ImageBytes());
-    argb_format_ = XRenderFindStandardFormat(display_, PictStandardARGB32);
+  // Learns RENDER's formats, which takes a round trip, before the picture exists.
+  void PrepareFormats() {
     window_format_ = XRenderFindVisualFormat(display_, visual_);
+    // The picture's own pixel layout, $00BBGGRR, is a format RENDER knows (x8b8g8r8), so the
+    // picture goes to the server as it is. Servers without it get a copy in their own layout.
+    XRenderPictFormat wanted{};
+    wanted.type = PictTypeDirect;
+    wanted.depth = 24;
+    wanted.direct.red = 0;
+    wanted.direct.green = 8;
+    wanted.direct.blue = 16;
+    wanted.direct.redMask = wanted.direct.greenMask = wanted.direct.blueMask = 0xFF;
+    wanted.direct.alphaMask = 0;
+    constexpr unsigned long kLayout = PictFormatType | PictFormatDepth | PictFormatRed |
+                                      PictFormatRedMask | PictFormatGreen | PictFormatGreenMask |
+                                      PictFormatBlue | PictFormatBlueMask | PictFormatAlphaMask;
+    picture_format_ = XRenderFindFormat(display_, kLayout, &wanted, 0);
+    if (!picture_format_) picture_format_ = XRenderFindStandardFormat(display_, PictStandardRGB24);
   }
 
-  // Sends the picture to the server once; every paint then composites the server's copy.
+  // Sends the picture to the server once, and notes which pixels are not white.
   void Upload(const Bitmap& bitmap) {
     const int width = std::min(bitmap.Width(), width_), height = std::min(bitmap.Height(), height_);
-    // The usual layout, 32 bits a pixel in this machine's byte order, is written directly.
-    const bool direct =
-        image_->bits_per_pixel == 32 &&
-        image_->byte_order == (std::endian::native == std::endian::little ? LSBFirst : MSBFirst);
-    for (int y = 0; y < height; ++y) {
-      const TColor* in = bitmap.Pixels().data() + static_cast<std::ptrdiff_t>(y) * bitmap.Width();
-      auto* out = reinterpret_cast<std::uint32_t*>(image_->data + static_cast<std::ptrdiff_t>(y) *
-                                                                      image_->bytes_per_line);
-      for (int x = 0; x < width; ++x) {
-        if (direct) {
-          out[x] = PremultipliedArgb(in[x]);
-        } else {
-          XPutPixel(image_, x, y, PremultipliedArgb(in[x]));
+    picture_ = XCreatePixmap(display_, window_, static_cast<unsigned>(width),
+                             static_cast<unsigned>(height), 24);
+    XImage* image =
+        XCreateImage(display_, DefaultVisual(display_, DefaultScreen(display_)), 24, ZPixmap, 0,
+                     nullptr, static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
+    const bool as_it_is =
+        picture_format_->direct.red == 0 && image->bits_per_pixel == 32 &&
+        image->bytes_per_line == bitmap.Width() * 4 &&
+        image->byte_order == (std::endian::native == std::endian::little ? LSBFirst : MSBFirst);
+    std::vector<std::uint32_t> copy;
+    if (as_it_is) {
+      image->data = reinterpret_cast<char*>(const_cast<TColor*>(bitmap.Pixels().data()));
+    } else {
+      copy.resize(static_cast<std::size_t>(image->bytes_per_line) * height / 4);
+      image->data = reinterpret_cast<char*>(copy.data());
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          const TColor color = bitmap.Pixel(x, y);
+          XPutPixel(
+              image, x, y,
+              static_cast<unsigned long>(RedOf(color)) << 16 | GreenOf(color) << 8 | BlueOf(color));
         }
       }
     }
-    picture_ = XCreatePixmap(display_, window_, static_cast<unsigned>(width_),
-                             static_cast<unsigned>(height_), 32);
     GC gc = XCreateGC(display_, picture_, 0, nullptr);
-    if (attached_) {
-      XShmPutImage(display_, picture_, gc, image_, 0, 0, 0, 0, static_cast<unsigned>(width_),
-                   static_cast<unsigned>(height_), False);
-    } else {
-      XPutImage(display_, picture_, gc, image_, 0, 0, 0, 0, static_cast<unsigned>(width_),
-                static_cast<unsigned>(height_));
-    }
+    XPutImage(display_, picture_, gc, image, 0, 0, 0, 0, static_cast<unsigned>(width),
+              static_cast<unsigned>(height));
     XFreeGC(display_, gc);
-    source_ = XRenderCreatePicture(display_, picture_, argb_format_, 0, nullptr);
+    image->data = nullptr;  // the pixels belong to the bitmap or the copy
+    XDestroyImage(image);
+
+    source_ = XRenderCreatePicture(display_, picture_, picture_format_, 0, nullptr);
     target_ = XRenderCreatePicture(display_, window_, window_format_, 0, nullptr);
+    // The pixels to paint: one rectangle for each run of non-white pixels in a row, rows from
+    // the top and runs from the left, the order the server takes fastest.
+    shown_.clear();
+    for (int y = 0; y < height; ++y) {
+      const TColor* row = bitmap.Pixels().data() + static_cast<std::ptrdiff_t>(y) * bitmap.Width();
+      for (int x = 0; x < width;) {
+        if (row[x] == clWhite) {
+          ++x;
+          continue;
+        }
+        const int start = x;
+        while (x < width && row[x] != clWhite) ++x;
+        shown_.push_back({static_cast<short>(start), static_cast<short>(y),
+                          static_cast<unsigned short>(x - start), 1});
+      }
+    }
   }
 
   // Maps the window and paints it at once: where the server maps it straight away the picture
@@ -243,11 +232,22 @@ class PictureWindow {
   void Paint(int x, int y, int width, int height) {
     TMessage message{WM_ERASEBKGND, 0};
     form_.FormEraseBackground(message);
-    // The background counts as erased, and the window has none to paint anyway. Over an
-    // ordinary window the transparent white leaves the pixels beneath as they were; into a
-    // 32-bit window it is copied as it is, and the compositor shows the desktop there.
-    XRenderComposite(display_, alpha_ ? PictOpSrc : PictOpOver, source_, None, target_, x, y, 0, 0,
-                     x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    // The background counts as erased, and the window has none to paint anyway. Only the
+    // picture's non-white pixels are painted: over an ordinary window the rest keeps what lay
+    // beneath. A 32-bit window has pixels of its own there, which become fully transparent so
+    // that the compositor shows the desktop through them.
+    if (alpha_) {
+      XRenderPictureAttributes no_clip{};
+      no_clip.clip_mask = None;
+      XRenderChangePicture(display_, target_, CPClipMask, &no_clip);
+      const XRenderColor transparent{0, 0, 0, 0};
+      XRenderFillRectangle(display_, PictOpSrc, target_, &transparent, x, y,
+                           static_cast<unsigned>(width), static_cast<unsigned>(height));
+    }
+    XRenderSetPictureClipRectangles(display_, target_, 0, 0, shown_.data(),
+                                    static_cast<int>(shown_.size()));
+    XRenderComposite(display_, PictOpSrc, source_, None, target_, x, y, 0, 0, x, y,
+                     static_cast<unsigned>(width), static_cast<unsigned>(height));
   }
 
   void Handle(const XEvent& event) {
@@ -281,23 +281,6 @@ class PictureWindow {
   }
 
  private:
-  std::size_t ImageBytes() const {
-    return static_cast<std::size_t>(image_->bytes_per_line) * static_cast<std::size_t>(height_);
-  }
-
-  void DropImage() {
-    if (!image_) return;
-    if (shared_.shmaddr) {
-      if (attached_) XShmDetach(display_, &shared_);
-      shmdt(shared_.shmaddr);
-      image_->data = nullptr;  // not ours to free
-    }
-    XDestroyImage(image_);
-    image_ = nullptr;
-    shared_ = {};
-    attached_ = false;
-  }
-
   void SetManagerHints(Rect where) {
     // An ordinary managed top-level window, asked to go without decorations: it keeps focus,
     // stacking, the task list and close requests, where an override-redirect window would lose
@@ -346,11 +329,9 @@ class PictureWindow {
   Colormap colormap_ = 0;
   bool alpha_ = false;
   int width_ = 0, height_ = 0;
-  XImage* image_ = nullptr;
-  XShmSegmentInfo shared_{};
-  bool attached_ = false;
   Pixmap picture_ = 0;
-  XRenderPictFormat* argb_format_ = nullptr;
+  std::vector<XRectangle> shown_;
+  XRenderPictFormat* picture_format_ = nullptr;
   XRenderPictFormat* window_format_ = nullptr;
   Picture source_ = 0, target_ = 0;
   bool pressed_ = false;
@@ -403,7 +384,7 @@ WindowResult Run(Display* display, TForm5& form, Transparency transparency, int 
       !error.empty()) {
     return {error};
   }
-  window.PrepareImage();
+  window.PrepareFormats();
   // Showing the window activates the form, before anything is painted. The activation fixes
   // the client size; the window keeps its top-left corner if that changes it.
   form.FormActivate(nullptr);
