@@ -99,14 +99,12 @@ class PictureWindow {
  public:
   PictureWindow(Display* display, const Atoms& atoms, TForm5& form)
       : display_(display), atoms_(atoms), form_(form) {}
-  // The window, its pictures and pixmap live on the server, which frees them all when the
-  // connection closes; destroying them first would make the close wait while the server
-  // repaints the desktop beneath the window.
-  ~PictureWindow() = default;
+  // The window, its colormap, pictures and pixmap live on the server, which frees them all
+  // when the connection closes; destroying them first would make the close wait while the
+  // server repaints the desktop beneath the window.
 
   std::string Create(const Surface& surface, Rect where) {
     alpha_ = surface.alpha;
-    colormap_ = surface.colormap;
     visual_ = surface.visual;
     const int screen = DefaultScreen(display_);
     XSetWindowAttributes attributes{};
@@ -148,7 +146,7 @@ class PictureWindow {
   }
 
   // Learns RENDER's formats, which takes a round trip, before the picture exists.
-  void PrepareFormats() {
+  std::string PrepareFormats() {
     window_format_ = XRenderFindVisualFormat(display_, visual_);
     // The picture's own pixel layout, $00BBGGRR, is a format RENDER knows (x8b8g8r8), so the
     // picture goes to the server as it is. Servers without it get a copy in their own layout.
@@ -165,6 +163,8 @@ class PictureWindow {
                                       PictFormatBlue | PictFormatBlueMask | PictFormatAlphaMask;
     picture_format_ = XRenderFindFormat(display_, kLayout, &wanted, 0);
     if (!picture_format_) picture_format_ = XRenderFindStandardFormat(display_, PictStandardRGB24);
+    if (!window_format_ || !picture_format_) return "the X server cannot draw on this visual";
+    return {};
   }
 
   // Sends the picture to the server once, and notes which pixels are not white.
@@ -326,7 +326,6 @@ class PictureWindow {
   TForm5& form_;
   Window window_ = 0;
   Visual* visual_ = nullptr;
-  Colormap colormap_ = 0;
   bool alpha_ = false;
   int width_ = 0, height_ = 0;
   Pixmap picture_ = 0;
@@ -384,7 +383,7 @@ WindowResult Run(Display* display, TForm5& form, Transparency transparency, int 
       !error.empty()) {
     return {error};
   }
-  window.PrepareFormats();
+  if (std::string error = window.PrepareFormats(); !error.empty()) return {error};
   // Showing the window activates the form, before anything is painted. The activation fixes
   // the client size; the window keeps its top-left corner if that changes it.
   form.FormActivate(nullptr);
