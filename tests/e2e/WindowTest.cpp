@@ -123,6 +123,20 @@ TEST(WindowTest, ScreenLowerThanTheWindowPutsItAtTheTop) {
   ExpectExitCode(pid, 0);
 }
 
+TEST(WindowTest, CentredOnThePrimaryMonitor) {
+  // Two monitors side by side on one screen, the right-hand one primary.
+  XServer server(1024, 768);
+  ASSERT_TRUE(server.RunClient("xrandr --setmonitor left 512/135x768/203+0+0 none"));
+  ASSERT_TRUE(server.RunClient("xrandr --setmonitor '*right' 512/135x768/203+512+0 none"));
+  const pid_t pid = server.StartClient({kProgram, "--seed", "3"});
+  const std::optional<ShownWindow> window = WaitForWindow(server, milliseconds(5000));
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window->x, 512 + 31);
+  EXPECT_EQ(window->y, 159);
+  Click(server, window->x + 10, window->y + 10);
+  ExpectExitCode(pid, 0);
+}
+
 TEST(WindowTest, EscapeAndTheWindowManagersCloseRequestEndIt) {
   XServer server(1024, 768);
   pid_t pid = server.StartClient({kProgram, "--seed", "1"});
