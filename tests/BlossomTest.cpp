@@ -95,12 +95,9 @@ TEST_F(BlossomTest, PictureHoldsOutlineLetteringAndPromptOnWhite) {
 }
 
 TEST(BlossomSizeTest, LeavesThePenItSet) {
-  FixedClock clock(0);
-  Random random;
-  TForm5 form(clock, random);
-  Bitmap bitmap(450, 450);
-  TCanvas canvas(bitmap);
-  form.DrawBlossom(canvas, 450);
+  FormAndCanvas bench;
+  TCanvas& canvas = bench.canvas;
+  bench.form.DrawBlossom(canvas, 450);
   EXPECT_EQ(canvas.Pen.Width(), 4);
   EXPECT_EQ(canvas.Pen.Color(), 0x00FF05FFu);
   EXPECT_EQ(canvas.Brush.Style(), bsClear);

@@ -17,26 +17,15 @@ Drawing DrawSpiral(int petals) {
     probe.Seed(seed);
     if (5 + probe.DrawBelow(2) == petals) break;
   }
-  FixedClock clock(0);
-  Random random;
-  random.Seed(seed);
-  TForm5 form(clock, random);
-  Drawing drawing;
-  TCanvas canvas(drawing.picture);
-  canvas.SetRecorder(&drawing.calls);
-  form.DrawFlowerSpiral(canvas, 450);
-  return drawing;
+  FormAndCanvas bench(seed);
+  bench.form.DrawFlowerSpiral(bench.canvas, 450);
+  return {bench.calls, bench.picture};
 }
 
 Drawing DrawRing() {
-  FixedClock clock(0);
-  Random random;
-  TForm5 form(clock, random);
-  Drawing drawing;
-  TCanvas canvas(drawing.picture);
-  canvas.SetRecorder(&drawing.calls);
-  form.DrawFlowerRing(canvas, 450);
-  return drawing;
+  FormAndCanvas bench;
+  bench.form.DrawFlowerRing(bench.canvas, 450);
+  return {bench.calls, bench.picture};
 }
 
 struct Extent {

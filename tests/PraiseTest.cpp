@@ -5,15 +5,12 @@
 namespace {
 
 TEST(PraiseTest, TwoTurnedColumnsThenAnUprightFontInTheOldFace) {
-  FixedClock clock(0);
-  Random random;
-  TForm5 form(clock, random);
-  Bitmap bitmap(450, 450);
-  TCanvas canvas(bitmap);
-  std::vector<CanvasCall> calls;
-  canvas.SetRecorder(&calls);
+  FormAndCanvas bench;
+  TCanvas& canvas = bench.canvas;
+  const std::vector<CanvasCall>& calls = bench.calls;
+  const Bitmap& bitmap = bench.picture;
   canvas.Brush.SetStyle(bsClear);
-  form.DrawPraise(canvas, clFuchsia);
+  bench.form.DrawPraise(canvas, clFuchsia);
 
   ASSERT_EQ(calls.size(), 2u);
   struct Column {

@@ -33,6 +33,21 @@ struct Activation {
 };
 Activation Activate(std::int64_t milliseconds_of_day, std::optional<int> figure = std::nullopt);
 
+// A form beside a fresh 450 × 450 picture whose canvas records its calls, for calling one
+// drawing routine directly. The generator starts from `seed`.
+struct FormAndCanvas {
+  explicit FormAndCanvas(std::uint64_t seed = 0) {
+    random.Seed(seed);
+    canvas.SetRecorder(&calls);
+  }
+  FixedClock clock{0};
+  Random random;
+  TForm5 form{clock, random};
+  Bitmap picture{450, 450};
+  TCanvas canvas{picture};
+  std::vector<CanvasCall> calls;
+};
+
 // The calls of one kind, in order.
 std::vector<CanvasCall> CallsOf(const std::vector<CanvasCall>& calls, CanvasCall::Op op);
 
