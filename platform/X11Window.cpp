@@ -18,7 +18,6 @@
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -202,10 +201,10 @@ class PictureWindow {
     XDestroyImage(image);
 
     source_ = XRenderCreatePicture(display_, picture_, picture_format_, 0, nullptr);
-    target_ = XRenderCreatePicture(display_, window_, window_format_, 0, nullptr);
     // The pixels to paint: one rectangle for each run of non-white pixels in a row, rows from
-    // the top and runs from the left, the order the server takes fastest.
-    shown_.clear();
+    // the top and runs from the left, the order the server takes fastest. They clip one
+    // picture of the window, sent once; a second, unclipped one clears a 32-bit window.
+    std::vector<XRectangle> shown;
     for (int y = 0; y < height; ++y) {
       const TColor* row = bitmap.Pixels().data() + static_cast<std::ptrdiff_t>(y) * bitmap.Width();
       for (int x = 0; x < width;) {
@@ -215,10 +214,14 @@ class PictureWindow {
         }
         const int start = x;
         while (x < width && row[x] != clWhite) ++x;
-        shown_.push_back({static_cast<short>(start), static_cast<short>(y),
-                          static_cast<unsigned short>(x - start), 1});
+        shown.push_back({static_cast<short>(start), static_cast<short>(y),
+                         static_cast<unsigned short>(x - start), 1});
       }
     }
+    shown_part_ = XRenderCreatePicture(display_, window_, window_format_, 0, nullptr);
+    XRenderSetPictureClipRectangles(display_, shown_part_, 0, 0, shown.data(),
+                                    static_cast<int>(shown.size()));
+    if (alpha_) whole_window_ = XRenderCreatePicture(display_, window_, window_format_, 0, nullptr);
   }
 
   // Maps the window and paints it at once: where the server maps it straight away the picture
@@ -237,16 +240,11 @@ class PictureWindow {
     // beneath. A 32-bit window has pixels of its own there, which become fully transparent so
     // that the compositor shows the desktop through them.
     if (alpha_) {
-      XRenderPictureAttributes no_clip{};
-      no_clip.clip_mask = None;
-      XRenderChangePicture(display_, target_, CPClipMask, &no_clip);
       const XRenderColor transparent{0, 0, 0, 0};
-      XRenderFillRectangle(display_, PictOpSrc, target_, &transparent, x, y,
+      XRenderFillRectangle(display_, PictOpSrc, whole_window_, &transparent, x, y,
                            static_cast<unsigned>(width), static_cast<unsigned>(height));
     }
-    XRenderSetPictureClipRectangles(display_, target_, 0, 0, shown_.data(),
-                                    static_cast<int>(shown_.size()));
-    XRenderComposite(display_, PictOpSrc, source_, None, target_, x, y, 0, 0, x, y,
+    XRenderComposite(display_, PictOpSrc, source_, None, shown_part_, x, y, 0, 0, x, y,
                      static_cast<unsigned>(width), static_cast<unsigned>(height));
   }
 
@@ -329,10 +327,9 @@ class PictureWindow {
   bool alpha_ = false;
   int width_ = 0, height_ = 0;
   Pixmap picture_ = 0;
-  std::vector<XRectangle> shown_;
   XRenderPictFormat* picture_format_ = nullptr;
   XRenderPictFormat* window_format_ = nullptr;
-  Picture source_ = 0, target_ = 0;
+  Picture source_ = 0, shown_part_ = 0, whole_window_ = 0;
   bool pressed_ = false;
 };
 
