@@ -35,16 +35,16 @@ std::optional<std::vector<TColor>> Palette(const Bitmap& bitmap, std::size_t lim
   return colours;
 }
 
-// libpng reports errors by longjmp; everything it may skip here is plain memory.
-bool WriteRows(std::FILE* file, const Bitmap& bitmap, PngFormat format) {
+// libpng reports errors by longjmp; everything it may skip here is plain memory. With a
+// palette the picture is written as 4-bit indices into it, else as RGBA.
+bool WriteRows(std::FILE* file, const Bitmap& bitmap,
+               const std::optional<std::vector<TColor>>& palette) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, JumpOnError, IgnoreWarning);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
   std::vector<png_byte> row(static_cast<std::size_t>(bitmap.Width()) * 4);
-  const std::optional<std::vector<TColor>> palette =
-      format == PngFormat::kPalette16 ? Palette(bitmap, 16) : std::nullopt;
-  if (!info || (format == PngFormat::kPalette16 && !palette) || setjmp(png_jmpbuf(png))) {
+  if (!info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     return false;
   }
@@ -90,17 +90,14 @@ bool WriteRows(std::FILE* file, const Bitmap& bitmap, PngFormat format) {
   return true;
 }
 
-}  // namespace
-
-namespace {
-
 // Writes straight into something that is not an ordinary file, such as a pipe or a device:
 // there is nothing to replace, and replacing it would be wrong.
-std::string WriteInPlace(const Bitmap& bitmap, const std::string& path, PngFormat format) {
+std::string WriteInPlace(const Bitmap& bitmap, const std::string& path,
+                         const std::optional<std::vector<TColor>>& palette) {
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
   if (!file) return path + ": " + std::strerror(errno);
   errno = 0;
-  if (!WriteRows(file.get(), bitmap, format) || std::fflush(file.get()) != 0) {
+  if (!WriteRows(file.get(), bitmap, palette) || std::fflush(file.get()) != 0) {
     return path + ": " + (errno ? std::strerror(errno) : "cannot write the PNG");
   }
   return {};
@@ -110,8 +107,10 @@ std::string WriteInPlace(const Bitmap& bitmap, const std::string& path, PngForma
 
 std::string WritePng(const Bitmap& bitmap, const std::string& path, PngFormat format) {
   if (bitmap.Width() == 0 || bitmap.Height() == 0) return path + ": the picture is empty";
-  if (format == PngFormat::kPalette16 && !Palette(bitmap, 16)) {
-    return path + ": the picture has more than 16 colours";
+  std::optional<std::vector<TColor>> palette;
+  if (format == PngFormat::kPalette16) {
+    palette = Palette(bitmap, 16);
+    if (!palette) return path + ": the picture has more than 16 colours";
   }
   // A link is followed, so that the file it names gets the picture and the link stays.
   std::string target = path;
@@ -122,7 +121,7 @@ std::string WritePng(const Bitmap& bitmap, const std::string& path, PngFormat fo
     if (resolved) target = resolved.get();
   }
   if (stat(target.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
-    return WriteInPlace(bitmap, target, format);
+    return WriteInPlace(bitmap, target, palette);
   }
 
   std::string temporary = target + ".XXXXXX";
@@ -141,7 +140,7 @@ std::string WritePng(const Bitmap& bitmap, const std::string& path, PngFormat fo
   fchmod(descriptor, 0666 & ~mask);
 
   errno = 0;
-  bool written = WriteRows(file.get(), bitmap, format) && std::fflush(file.get()) == 0;
+  bool written = WriteRows(file.get(), bitmap, palette) && std::fflush(file.get()) == 0;
   int error = errno;
   if (written && fsync(descriptor) != 0) {
     written = false;
