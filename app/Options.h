@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-enum class Transparency { kAuto, kKeyed, kAlpha };
+#include "Window.h"
 
 struct Options {
   bool help = false;

@@ -2,17 +2,17 @@
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "Clock.h"
+#include "FormWindow.h"
 #include "Options.h"
 #include "Png.h"
 #include "Random.h"
-#include "Text.h"
-#include "Texts.h"
+#include "TextEngine.h"
 #include "Unit5.h"
 #include "Version.h"
 #include "Window.h"
@@ -61,24 +61,14 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  // Finding and opening the Japanese face takes longer than connecting to the display and
-  // making the window, so it runs alongside; the first text drawn waits for it if need be.
-  std::thread warm_up([] {
-    std::string texts;
-    for (std::string_view text : kFigureTexts) texts += text;
-    PreloadFace(kDefaultFaceName, texts);
-  });
-  const WindowResult shown = ShowForm(form, options.transparency);
-  warm_up.join();
-  if (!shown.error.empty()) {
-    PrintError(shown.error);
-    return kExitFailure;
-  }
-  if (shown.signal) {
+  std::unique_ptr<PictureWindow> window = MakePictureWindow();
+  const WindowEnd end = ShowForm(form, *window, options.transparency);
+  window.reset();
+  if (!end.error.empty()) PrintError(end.error);
+  if (end.reason == WindowEnd::Reason::kSignal) {
     // The window is gone; end the way the signal asked, so the parent sees it.
-    std::signal(shown.signal, SIG_DFL);
-    std::raise(shown.signal);
-    return 128 + shown.signal;
+    std::signal(end.signal, SIG_DFL);
+    std::raise(end.signal);
   }
-  return 0;
+  return ExitStatusOf(end);
 }

@@ -3,7 +3,9 @@
 // runs beside a raw Xlib program that does the least there is to do (the floor), in turns, so
 // both meet the same machine. Then the peak memory of a windowed and a headless run.
 //
-// Usage: startup_bench [RUNS]
+// Usage: startup_bench [RUNS [PROGRAM...]]
+// Further PROGRAMs, other builds of yokudeki, are measured in the same turns, for comparing
+// two ways of starting in one run.
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -158,25 +160,40 @@ int main(int argc, char** argv) {
            screen.Pixel(20, 225) == TColor{0x000000FF};
   };
 
-  std::vector<double> paint[2], exit[2];
-  const std::vector<std::string> commands[2] = {{program, "--seed", "0", "--figure", "1"}, {floor}};
-  const PictureCheck* checks[2] = {&yokudeki_complete, &floor_complete};
-  Measure(server, commands[0], *checks[0]);  // warm the caches once
-  Measure(server, commands[1], *checks[1]);
+  struct Contender {
+    std::string name;
+    std::vector<std::string> command;
+    const PictureCheck* complete;
+    std::vector<double> paint, exit;
+  };
+  std::vector<Contender> contenders = {
+      {"yokudeki", {program, "--seed", "0", "--figure", "1"}, &yokudeki_complete, {}, {}},
+      {"raw Xlib", {floor}, &floor_complete, {}, {}}};
+  for (int extra = 2; extra < argc; ++extra) {
+    contenders.push_back(
+        {fs::path(argv[extra]).filename().string() + " (" + std::to_string(extra - 1) + ")",
+         {argv[extra], "--seed", "0", "--figure", "1"},
+         &yokudeki_complete,
+         {},
+         {}});
+  }
+  for (Contender& contender : contenders) {
+    Measure(server, contender.command, *contender.complete);  // warm the caches once
+  }
   for (int run = 0; run < runs; ++run) {
-    for (int which = 0; which < 2; ++which) {
-      const Timing timing = Measure(server, commands[which], *checks[which]);
-      paint[which].push_back(timing.first_paint);
-      exit[which].push_back(timing.exit_after_click);
+    for (Contender& contender : contenders) {
+      const Timing timing = Measure(server, contender.command, *contender.complete);
+      contender.paint.push_back(timing.first_paint);
+      contender.exit.push_back(timing.exit_after_click);
     }
   }
   std::printf("%d runs each, Xvfb 1024x768, medians\n", runs);
-  std::printf("  %-10s first paint %7.2f ms   exit after click %5.2f ms\n", "yokudeki",
-              Median(paint[0]), Median(exit[0]));
-  std::printf("  %-10s first paint %7.2f ms   exit after click %5.2f ms\n", "raw Xlib",
-              Median(paint[1]), Median(exit[1]));
+  for (const Contender& contender : contenders) {
+    std::printf("  %-14s first paint %7.2f ms   exit after click %5.2f ms\n",
+                contender.name.c_str(), Median(contender.paint), Median(contender.exit));
+  }
   std::printf("  first paint ratio yokudeki / raw Xlib: %.2f\n",
-              Median(paint[0]) / Median(paint[1]));
+              Median(contenders[0].paint) / Median(contenders[1].paint));
   const std::string saved = (fs::temp_directory_path() / "yokudeki-bench-memory.png").string();
   std::printf("peak resident memory: window %ld kB, --output %ld kB\n",
               PeakMemory(server, {program}, true),

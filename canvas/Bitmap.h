@@ -10,7 +10,11 @@
 class Bitmap {
  public:
   // Negative sizes count as 0.
-  Bitmap(int width, int height, TColor fill = clWhite);
+  Bitmap(int width, int height, TColor fill = clWhite)
+      : width_(std::max(width, 0)),
+        height_(std::max(height, 0)),
+        pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_),
+                ColorBits(fill)) {}
 
   int Width() const { return width_; }
   int Height() const { return height_; }

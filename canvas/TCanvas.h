@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "Bitmap.h"
+#include "CanvasDevice.h"
 #include "Color.h"
 #include "Font.h"
 
@@ -40,8 +42,6 @@ class TBrush {
   TBrushStyle style_ = bsSolid;
 };
 
-enum TFillStyle { fsBorder, fsSurface };
-
 struct TPoint {
   int X = 0;
   int Y = 0;
@@ -66,10 +66,12 @@ struct CanvasCall {
 
 // Draws on a bitmap with a pen, a brush and a font, origin at the top left, y downward.
 // Every operation clips to the bitmap: no coordinate, however far out, writes outside it.
-// The bitmap must outlive the canvas.
+// The canvas holds the settings and the current position and says what each call draws; the
+// platform's device (see CanvasDevice.h) puts the pixels down. The bitmap must outlive the
+// canvas.
 class TCanvas {
  public:
-  explicit TCanvas(Bitmap& bitmap) : bitmap_(&bitmap) {}
+  explicit TCanvas(Bitmap& bitmap) : bitmap_(&bitmap), device_(MakeCanvasDevice(bitmap)) {}
 
   TPen Pen;
   TBrush Brush;
@@ -101,8 +103,11 @@ class TCanvas {
 
  private:
   void Record(CanvasCall::Op op, int x, int y, int x2 = 0, int y2 = 0, TColor color = 0) const;
+  PenSettings PenNow() const { return {Pen.Color(), Pen.Width()}; }
+  BrushSettings BrushNow() const { return {Brush.Color(), Brush.Style() == bsClear}; }
 
   Bitmap* bitmap_;
+  std::unique_ptr<CanvasDevice> device_;
   TPoint pen_pos_;
   std::vector<CanvasCall>* recorder_ = nullptr;
 };

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <string_view>
 
 // Everything the figures write, in the canvas's face.
@@ -9,6 +8,3 @@ inline constexpr std::string_view kPraiseSecondColumn = "ました！";  // the 
 inline constexpr std::string_view kCrownPrompt = "冠をクリック";     // click the crown
 inline constexpr std::string_view kBlossomPrompt = "桜をクリック";   // click the cherry blossom
 inline constexpr std::string_view kFlowerPrompt = "花○をクリック";   // click the flower circle
-
-inline constexpr std::array<std::string_view, 5> kFigureTexts = {
-    kPraiseFirstColumn, kPraiseSecondColumn, kCrownPrompt, kBlossomPrompt, kFlowerPrompt};

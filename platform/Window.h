@@ -1,20 +1,70 @@
 #pragma once
 
+// The program's one window, as every platform offers it: frameless, centred on the primary
+// monitor, showing a picture whose white ground is not shown, until something ends it. The
+// window knows pictures and events, nothing of what the program draws or why; the program
+// answers its events through a WindowHandler.
+
+#include <memory>
 #include <string>
+#include <string_view>
 
-#include "Options.h"
-#include "Unit5.h"
+#include "Bitmap.h"
 
-// How showing the form ended.
-struct WindowResult {
-  std::string error;  // why the window could not be shown or kept; empty if it closed
-  int signal = 0;     // the signal (SIGINT, SIGTERM, SIGHUP) that ended it, or 0
+// How the desktop is to show through the picture's white.
+enum class Transparency {
+  kAuto,   // the best the desktop offers
+  kKeyed,  // paint only the non-white pixels; the window has no background of its own
+  kAlpha,  // a window with an alpha channel, white fully transparent; needs a compositor
 };
 
-// Shows the form in a window of its own until the form closes: a click on the picture, Esc,
-// or the window manager's close request. The window has no frame and no title bar, is
-// centred on the primary monitor, and shows the picture without its white ground, so the
-// desktop stays visible there. The form is activated once, as the window is first shown and
-// before its first paint; its Caption becomes the window's title.
-// A lost connection to the X server ends the program at once with exit status 1.
-WindowResult ShowForm(TForm5& form, Transparency transparency);
+// What the user did to end the window, or what else ended it.
+struct WindowEnd {
+  enum class Reason {
+    kClick,         // a click on the picture, anywhere in the window
+    kEscape,        // the Esc key
+    kCloseRequest,  // the window manager's close request (a close button, Alt+F4)
+    kSignal,        // SIGINT, SIGTERM or SIGHUP
+    kLostDisplay,   // the connection to the display went away
+    kError,         // the window could not be made or kept
+  };
+  Reason reason = Reason::kError;
+  int signal = 0;     // with kSignal
+  std::string error;  // with kError: why, in one line
+};
+
+// The program's side of the window's events, called from inside PictureWindow::Run, on its thread.
+class WindowHandler {
+ public:
+  virtual ~WindowHandler() = default;
+  // The window was shown and became the focused window. Nothing of it is painted yet: the
+  // handler presents the picture here.
+  virtual void Activated() = 0;
+  // The window is about to paint. True when its background counts as erased, so the window
+  // paints none of its own beneath the picture.
+  virtual bool EraseBackground() = 0;
+  // A click, Esc or a close request. True when the window should close, which ends Run with
+  // this reason.
+  virtual bool CloseOn(WindowEnd::Reason reason) = 0;
+};
+
+class PictureWindow {
+ public:
+  virtual ~PictureWindow() = default;
+
+  // Connects to the display and opens a hidden, frameless window with a client area of
+  // width × height pixels, centred on the primary monitor. An empty string, or why it could
+  // not be opened (no display among the reasons).
+  virtual std::string Open(int width, int height, Transparency transparency) = 0;
+  // Gives the client area a new size; the window keeps its top-left corner.
+  virtual void Resize(int width, int height) = 0;
+  virtual void SetTitle(std::string_view title) = 0;
+  // Shows `picture` from now on, without its white pixels, and repaints. The window keeps
+  // what it needs of the picture; later changes to the bitmap need another Present.
+  virtual void Present(const Bitmap& picture) = 0;
+  // Shows the window and runs it until the handler closes it or something else ends it.
+  virtual WindowEnd Run(WindowHandler& handler) = 0;
+};
+
+// The window of the platform this program is built for, not yet open.
+std::unique_ptr<PictureWindow> MakePictureWindow();

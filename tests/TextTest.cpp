@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "TestSupport.h"
-#include "Text.h"
+#include "TextEngine.h"
 
 namespace {
 

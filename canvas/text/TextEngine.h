@@ -1,8 +1,9 @@
 #pragma once
 
-// The text engine: finds faces with fontconfig, shapes with HarfBuzz (vertical runs included)
-// and rasterises with FreeType, without anti-aliasing, so every pixel is either the text
-// colour or untouched.
+// Our text engine: measures and draws text for a logical font the way the canvas promises it,
+// turned by the font's escapement, vertical for an "@" face, in one colour and without
+// anti-aliasing. It finds faces with fontconfig (FaceLookup), opens them with FreeType and
+// HarfBuzz (Face), shapes and turns the run (TextLayout) and puts the glyphs down (GlyphBlit).
 
 #include <functional>
 #include <optional>
@@ -35,8 +36,3 @@ std::optional<TextMetrics> MeasureText(std::string_view name, int height, std::s
 // Where the engine sends its one warning, when no Japanese face can draw a text and it falls
 // back to the best face there is. Without a handler the warning is kept silent.
 void SetTextWarningHandler(std::function<void(const std::string&)> handler);
-
-// Finds and loads the face for `name` and `text` now, so a later DrawText finds it ready.
-// Safe to run on a second thread while the first does other work: a DrawText that needs the
-// face meanwhile waits for it.
-void PreloadFace(std::string_view name, std::string_view text);

@@ -1,0 +1,49 @@
+#include "FormWindow.h"
+
+void FormWindow::Activated() {
+  form_.FormActivate(nullptr);
+  // The activation fixes the client size; the window keeps its top-left corner if that
+  // changes it.
+  window_.Resize(form_.ClientWidth(), form_.ClientHeight());
+  window_.SetTitle(form_.Caption);
+  window_.Present(*form_.Image1.Picture());
+}
+
+bool FormWindow::EraseBackground() {
+  TMessage message{WM_ERASEBKGND, 0};
+  form_.FormEraseBackground(message);
+  return message.Result != 0;
+}
+
+bool FormWindow::CloseOn(WindowEnd::Reason reason) {
+  if (reason == WindowEnd::Reason::kClick) {
+    form_.Image1Click(nullptr);
+  } else {
+    form_.Close();
+  }
+  return form_.Closed();
+}
+
+WindowEnd ShowForm(TForm5& form, PictureWindow& window, Transparency transparency) {
+  if (std::string error = window.Open(form.ClientWidth(), form.ClientHeight(), transparency);
+      !error.empty()) {
+    return {WindowEnd::Reason::kError, 0, error};
+  }
+  FormWindow handler(form, window);
+  return window.Run(handler);
+}
+
+int ExitStatusOf(const WindowEnd& end) {
+  switch (end.reason) {
+    case WindowEnd::Reason::kClick:
+    case WindowEnd::Reason::kEscape:
+    case WindowEnd::Reason::kCloseRequest:
+      return 0;
+    case WindowEnd::Reason::kSignal:
+      return 128 + end.signal;
+    case WindowEnd::Reason::kLostDisplay:
+    case WindowEnd::Reason::kError:
+      return 1;
+  }
+  return 1;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+// The form in a window: the program's side of the window's events. Showing the window
+// activates the form, which draws its figure before anything is painted; the picture then
+// goes to the window with the form's Caption as its title. Every paint asks the form's
+// FormEraseBackground whether the background counts as erased; a click goes to Image1Click,
+// and Esc or the window manager's close request close the form.
+
+#include "Unit5.h"
+#include "Window.h"
+
+class FormWindow final : public WindowHandler {
+ public:
+  FormWindow(TForm5& form, PictureWindow& window) : form_(form), window_(window) {}
+
+  void Activated() override;
+  bool EraseBackground() override;
+  bool CloseOn(WindowEnd::Reason reason) override;
+
+ private:
+  TForm5& form_;
+  PictureWindow& window_;
+};
+
+// Opens `window` at the form's client size and runs it with the form until it ends.
+WindowEnd ShowForm(TForm5& form, PictureWindow& window, Transparency transparency);
+
+// The exit status for how the window ended: 0 when the user closed it, 1 when the display or
+// the window failed. A signal's status is the caller's to give (see main).
+int ExitStatusOf(const WindowEnd& end);

@@ -1,0 +1,446 @@
+// The window on an X server, drawn with the RENDER extension: the picture goes to the server
+// once, as it is, and every paint copies its non-white pixels onto the window. On an ordinary
+// window the rest is left as it was; a 32-bit window under a compositing manager gets fully
+// transparent pixels there, so the desktop shows through.
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
+#include <X11/extensions/Xrender.h>
+#include <X11/keysym.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include "Window.h"
+
+namespace {
+
+// Xlib reports protocol errors through a callback; remember the last one and carry on.
+int last_x_error = 0;
+int RecordXError(Display*, XErrorEvent* event) {
+  last_x_error = event->error_code;
+  return 0;
+}
+
+// Xlib ends the process if this handler returns, so a connection lost inside an Xlib call
+// ends it here, with the one line the program would print. The event loop notices a server
+// that goes away while it waits before Xlib does, and reports it in the ordinary way.
+int LostConnection(Display*) {
+  static constexpr char kMessage[] = "yokudeki: lost the connection to the X server\n";
+  [[maybe_unused]] auto written = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+  _exit(1);
+}
+
+// What the window paints where the program leaves the background to it: the usual face colour
+// of dialogs and buttons.
+constexpr XRenderColor kBackground{0xF0F0, 0xF0F0, 0xF0F0, 0xFFFF};
+
+struct Rect {
+  int x, y, width, height;
+};
+
+// Every atom the window uses, interned in one round trip.
+struct Atoms {
+  Atom net_wm_name, utf8_string, motif_wm_hints, wm_delete_window, net_wm_pid, compositor;
+
+  static Atoms Intern(Display* display, int screen) {
+    const std::string compositor = "_NET_WM_CM_S" + std::to_string(screen);
+    char* names[] = {const_cast<char*>("_NET_WM_NAME"),    const_cast<char*>("UTF8_STRING"),
+                     const_cast<char*>("_MOTIF_WM_HINTS"), const_cast<char*>("WM_DELETE_WINDOW"),
+                     const_cast<char*>("_NET_WM_PID"),     const_cast<char*>(compositor.c_str())};
+    Atom atoms[6];
+    XInternAtoms(display, names, 6, False, atoms);
+    return {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5]};
+  }
+};
+
+// The primary monitor, or the whole screen when RandR names none.
+Rect PrimaryMonitor(Display* display, int screen) {
+  Rect whole{0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)};
+  int event_base, error_base;
+  if (!XRRQueryExtension(display, &event_base, &error_base)) return whole;
+  int count = 0;
+  XRRMonitorInfo* monitors = XRRGetMonitors(display, RootWindow(display, screen), True, &count);
+  if (!monitors) return whole;
+  Rect found = whole;
+  for (int i = 0; i < count; ++i) {
+    if (monitors[i].primary) {
+      found = {monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height};
+      break;
+    }
+  }
+  XRRFreeMonitors(monitors);
+  return found;
+}
+
+// The kind of window: the screen's own visual, or a 32-bit one with alpha for a compositor.
+struct Surface {
+  Visual* visual;
+  int depth;
+  Colormap colormap;
+  bool alpha;
+};
+
+std::optional<Surface> ArgbSurface(Display* display, int screen) {
+  XVisualInfo info;
+  if (!XMatchVisualInfo(display, screen, 32, TrueColor, &info)) return std::nullopt;
+  XRenderPictFormat* format = XRenderFindVisualFormat(display, info.visual);
+  if (!format || format->type != PictTypeDirect || !format->direct.alphaMask) return std::nullopt;
+  Colormap colormap = XCreateColormap(display, RootWindow(display, screen), info.visual, AllocNone);
+  return Surface{info.visual, 32, colormap, true};
+}
+
+// The picture's own pixel layout, $00BBGGRR, is a format RENDER knows (x8b8g8r8), so the
+// picture goes to the server as it is. Servers without it get a copy in their own layout.
+XRenderPictFormat* PictureFormat(Display* display) {
+  XRenderPictFormat wanted{};
+  wanted.type = PictTypeDirect;
+  wanted.depth = 24;
+  wanted.direct.red = 0;
+  wanted.direct.green = 8;
+  wanted.direct.blue = 16;
+  wanted.direct.redMask = wanted.direct.greenMask = wanted.direct.blueMask = 0xFF;
+  wanted.direct.alphaMask = 0;
+  constexpr unsigned long kLayout = PictFormatType | PictFormatDepth | PictFormatRed |
+                                    PictFormatRedMask | PictFormatGreen | PictFormatGreenMask |
+                                    PictFormatBlue | PictFormatBlueMask | PictFormatAlphaMask;
+  XRenderPictFormat* format = XRenderFindFormat(display, kLayout, &wanted, 0);
+  return format ? format : XRenderFindStandardFormat(display, PictStandardRGB24);
+}
+
+// One rectangle for each run of non-white pixels in a row, rows from the top and runs from the
+// left, the order the server takes fastest.
+std::vector<XRectangle> NonWhiteRuns(const Bitmap& bitmap, int width, int height) {
+  std::vector<XRectangle> runs;
+  for (int y = 0; y < height; ++y) {
+    const TColor* row = bitmap.Pixels().data() + static_cast<std::ptrdiff_t>(y) * bitmap.Width();
+    for (int x = 0; x < width;) {
+      if (row[x] == clWhite) {
+        ++x;
+        continue;
+      }
+      const int start = x;
+      while (x < width && row[x] != clWhite) ++x;
+      runs.push_back({static_cast<short>(start), static_cast<short>(y),
+                      static_cast<unsigned short>(x - start), 1});
+    }
+  }
+  return runs;
+}
+
+class X11Window final : public PictureWindow {
+ public:
+  X11Window() = default;
+  // The window, its colormap, pictures and pixmap live on the server, which frees them all
+  // when the connection closes; destroying them first would make the close wait while the
+  // server repaints the desktop beneath the window.
+  ~X11Window() override {
+    if (display_) XCloseDisplay(display_);
+    if (signals_ >= 0) {
+      close(signals_);
+      sigprocmask(SIG_SETMASK, &previous_mask_, nullptr);
+    }
+  }
+
+  std::string Open(int width, int height, Transparency transparency) override {
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name) {
+      return "no display: DISPLAY is not set (use --output FILE.png to save the picture instead)";
+    }
+    display_ = XOpenDisplay(nullptr);
+    if (!display_) return std::string("cannot open display \"") + name + "\"";
+    XSetErrorHandler(RecordXError);
+    XSetIOErrorHandler(LostConnection);
+    CatchSignals();
+
+    const int screen = DefaultScreen(display_);
+    int render_event, render_error;
+    if (!XRenderQueryExtension(display_, &render_event, &render_error)) {
+      return "the X server lacks the RENDER extension";
+    }
+    atoms_ = Atoms::Intern(display_, screen);
+    std::optional<Surface> surface;
+    if (transparency == Transparency::kAlpha ||
+        (transparency == Transparency::kAuto &&
+         XGetSelectionOwner(display_, atoms_.compositor) != None)) {
+      surface = ArgbSurface(display_, screen);  // a compositing manager owns that selection
+    }
+    if (!surface) {
+      surface = Surface{DefaultVisual(display_, screen), DefaultDepth(display_, screen),
+                        DefaultColormap(display_, screen), false};
+    }
+    alpha_ = surface->alpha;
+
+    // Centred on the primary monitor at the size the window has when it is first shown.
+    const Rect monitor = PrimaryMonitor(display_, screen);
+    const Rect where{monitor.x + std::max((monitor.width - width) / 2, 0),
+                     monitor.y + std::max((monitor.height - height) / 2, 0), width, height};
+    XSetWindowAttributes attributes{};
+    // No background: the server never paints the window, so whatever lay beneath stays
+    // wherever the picture paints nothing.
+    attributes.background_pixmap = None;
+    attributes.border_pixel = 0;
+    attributes.colormap = surface->colormap;
+    attributes.event_mask =
+        ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask | StructureNotifyMask;
+    last_x_error = 0;
+    window_ = XCreateWindow(display_, RootWindow(display_, screen), where.x, where.y,
+                            static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+                            surface->depth, InputOutput, surface->visual,
+                            CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask, &attributes);
+    XSync(display_, False);
+    if (last_x_error) {
+      window_ = 0;
+      return "cannot create the window (X error " + std::to_string(last_x_error) + ")";
+    }
+    width_ = width;
+    height_ = height;
+    SetManagerHints(where);
+
+    // RENDER's formats take a round trip; learn them before there is a picture to send.
+    window_format_ = XRenderFindVisualFormat(display_, surface->visual);
+    picture_format_ = PictureFormat(display_);
+    if (!window_format_ || !picture_format_) return "the X server cannot draw on this visual";
+    whole_window_ = XRenderCreatePicture(display_, window_, window_format_, 0, nullptr);
+    return {};
+  }
+
+  void Resize(int width, int height) override {
+    if (width == width_ && height == height_) return;
+    width_ = width;
+    height_ = height;
+    XResizeWindow(display_, window_, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  }
+
+  void SetTitle(std::string_view title) override {
+    const std::string text(title);
+    XStoreName(display_, window_, text.c_str());
+    XChangeProperty(display_, window_, atoms_.net_wm_name, atoms_.utf8_string, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(text.data()),
+                    static_cast<int>(text.size()));
+  }
+
+  // Sends the picture to the server once, and notes which pixels are not white: they clip a
+  // picture of the window of their own, sent once with the picture.
+  void Present(const Bitmap& bitmap) override {
+    if (source_) {  // a picture shown before gives way to this one
+      XRenderFreePicture(display_, source_);
+      XRenderFreePicture(display_, shown_part_);
+      XFreePixmap(display_, pixmap_);
+    }
+    const int width = std::min(bitmap.Width(), width_), height = std::min(bitmap.Height(), height_);
+    pixmap_ = XCreatePixmap(display_, window_, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), 24);
+    XImage* image =
+        XCreateImage(display_, DefaultVisual(display_, DefaultScreen(display_)), 24, ZPixmap, 0,
+                     nullptr, static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
+    const bool as_it_is =
+        picture_format_->direct.red == 0 && image->bits_per_pixel == 32 &&
+        image->bytes_per_line == bitmap.Width() * 4 &&
+        image->byte_order == (std::endian::native == std::endian::little ? LSBFirst : MSBFirst);
+    std::vector<std::uint32_t> copy;
+    if (as_it_is) {
+      image->data = reinterpret_cast<char*>(const_cast<TColor*>(bitmap.Pixels().data()));
+    } else {
+      copy.resize(static_cast<std::size_t>(image->bytes_per_line) * height / 4);
+      image->data = reinterpret_cast<char*>(copy.data());
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          const TColor color = bitmap.Pixel(x, y);
+          XPutPixel(
+              image, x, y,
+              static_cast<unsigned long>(RedOf(color)) << 16 | GreenOf(color) << 8 | BlueOf(color));
+        }
+      }
+    }
+    GC gc = XCreateGC(display_, pixmap_, 0, nullptr);
+    XPutImage(display_, pixmap_, gc, image, 0, 0, 0, 0, static_cast<unsigned>(width),
+              static_cast<unsigned>(height));
+    XFreeGC(display_, gc);
+    image->data = nullptr;  // the pixels belong to the bitmap or the copy
+    XDestroyImage(image);
+
+    source_ = XRenderCreatePicture(display_, pixmap_, picture_format_, 0, nullptr);
+    std::vector<XRectangle> shown = NonWhiteRuns(bitmap, width, height);
+    shown_part_ = XRenderCreatePicture(display_, window_, window_format_, 0, nullptr);
+    XRenderSetPictureClipRectangles(display_, shown_part_, 0, 0, shown.data(),
+                                    static_cast<int>(shown.size()));
+    if (mapped_) Paint(0, 0, width_, height_);
+  }
+
+  WindowEnd Run(WindowHandler& handler) override {
+    handler_ = &handler;
+    // Showing the window activates it: the handler presents the picture before anything is
+    // painted. Then the window is mapped and painted at once: where the server maps it
+    // straight away the picture is there without waiting for the Expose; where a window
+    // manager maps it later, the Expose paints it again.
+    handler.Activated();
+    XMapRaised(display_, window_);
+    mapped_ = true;
+    Paint(0, 0, width_, height_);
+
+    XEvent event;
+    for (;;) {
+      while (XPending(display_)) {
+        XNextEvent(display_, &event);
+        if (std::optional<WindowEnd> end = Handle(event)) return *end;
+      }
+      pollfd waiting[] = {{ConnectionNumber(display_), POLLIN, 0}, {signals_, POLLIN, 0}};
+      if (poll(waiting, 2, -1) < 0) continue;
+      if (waiting[1].revents & POLLIN) {
+        signalfd_siginfo info{};
+        if (read(signals_, &info, sizeof info) == sizeof info) {
+          return {WindowEnd::Reason::kSignal, static_cast<int>(info.ssi_signo), {}};
+        }
+      }
+      if (ServerGone(waiting[0].revents)) {
+        return {WindowEnd::Reason::kLostDisplay, 0, "lost the connection to the X server"};
+      }
+    }
+  }
+
+ private:
+  // Signals arrive as readable data beside the X connection, so the loop ends cleanly.
+  void CatchSignals() {
+    sigset_t handled;
+    sigemptyset(&handled);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&handled, signal);
+    sigprocmask(SIG_BLOCK, &handled, &previous_mask_);
+    signals_ = signalfd(-1, &handled, SFD_CLOEXEC);
+  }
+
+  // The server closed the connection: the socket reports a hang-up, or reads as ended. Looked
+  // at before Xlib reads it, since Xlib would end the process.
+  bool ServerGone(short revents) const {
+    if (revents & (POLLHUP | POLLERR)) return true;
+    if (!(revents & POLLIN)) return false;
+    char byte;
+    return recv(ConnectionNumber(display_), &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+  }
+
+  void Paint(int x, int y, int width, int height) {
+    if (!source_) return;
+    const auto w = static_cast<unsigned>(width), h = static_cast<unsigned>(height);
+    // Where the program counts the background as erased, the window has none to paint: only
+    // the picture's non-white pixels are painted, and over an ordinary window the rest keeps
+    // what lay beneath. A 32-bit window has pixels of its own there, which become fully
+    // transparent so that the compositor shows the desktop through them.
+    if (!handler_->EraseBackground()) {
+      XRenderFillRectangle(display_, PictOpSrc, whole_window_, &kBackground, x, y, w, h);
+    } else if (alpha_) {
+      const XRenderColor transparent{0, 0, 0, 0};
+      XRenderFillRectangle(display_, PictOpSrc, whole_window_, &transparent, x, y, w, h);
+    }
+    XRenderComposite(display_, PictOpSrc, source_, None, shown_part_, x, y, 0, 0, x, y, w, h);
+  }
+
+  std::optional<WindowEnd> Handle(const XEvent& event) {
+    switch (event.type) {
+      case Expose:
+        Paint(event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
+        break;
+      case ButtonPress:
+        if (event.xbutton.button == Button1) pressed_ = true;
+        break;
+      case ButtonRelease:
+        // A click is a press and a release of the primary button inside the window, acted
+        // on at the release, which the press's implicit grab brings here too.
+        if (event.xbutton.button == Button1 && pressed_) {
+          pressed_ = false;
+          if (event.xbutton.x >= 0 && event.xbutton.y >= 0 && event.xbutton.x < width_ &&
+              event.xbutton.y < height_) {
+            return Ask(WindowEnd::Reason::kClick);
+          }
+        }
+        break;
+      case KeyPress:
+        if (XLookupKeysym(const_cast<XKeyEvent*>(&event.xkey), 0) == XK_Escape) {
+          return Ask(WindowEnd::Reason::kEscape);
+        }
+        break;
+      case ClientMessage:
+        if (static_cast<Atom>(event.xclient.data.l[0]) == atoms_.wm_delete_window) {
+          return Ask(WindowEnd::Reason::kCloseRequest);
+        }
+        break;
+      default:
+        break;
+    }
+    return std::nullopt;
+  }
+
+  std::optional<WindowEnd> Ask(WindowEnd::Reason reason) {
+    if (!handler_->CloseOn(reason)) return std::nullopt;
+    return WindowEnd{reason, 0, {}};
+  }
+
+  void SetManagerHints(Rect where) {
+    // An ordinary managed top-level window, asked to go without decorations: it keeps focus,
+    // stacking, the task list and close requests, where an override-redirect window would lose
+    // them all.
+    struct {
+      unsigned long flags, functions, decorations;
+      long input_mode;
+      unsigned long status;
+    } motif_hints{1ul << 1, 0, 0, 0, 0};  // decorations: none
+    XChangeProperty(display_, window_, atoms_.motif_wm_hints, atoms_.motif_wm_hints, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(&motif_hints), 5);
+
+    // The position is the program's own choice, and the size is fixed.
+    XSizeHints* size = XAllocSizeHints();
+    size->flags = USPosition | PPosition | PSize | PMinSize | PMaxSize | PWinGravity;
+    size->x = where.x;
+    size->y = where.y;
+    size->width = size->min_width = size->max_width = where.width;
+    size->height = size->min_height = size->max_height = where.height;
+    size->win_gravity = NorthWestGravity;
+    XWMHints* wm = XAllocWMHints();
+    wm->flags = InputHint | StateHint;
+    wm->input = True;
+    wm->initial_state = NormalState;
+    XClassHint* class_hint = XAllocClassHint();
+    char name[] = "yokudeki", class_name[] = "Yokudeki";
+    class_hint->res_name = name;
+    class_hint->res_class = class_name;
+    XSetWMProperties(display_, window_, nullptr, nullptr, nullptr, 0, size, wm, class_hint);
+    XFree(size);
+    XFree(wm);
+    XFree(class_hint);
+
+    Atom delete_window = atoms_.wm_delete_window;
+    XSetWMProtocols(display_, window_, &delete_window, 1);
+    const long pid = getpid();
+    XChangeProperty(display_, window_, atoms_.net_wm_pid, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
+  }
+
+  Display* display_ = nullptr;
+  int signals_ = -1;
+  sigset_t previous_mask_{};
+  Atoms atoms_{};
+  Window window_ = 0;
+  bool alpha_ = false;
+  bool mapped_ = false;
+  int width_ = 0, height_ = 0;
+  XRenderPictFormat* picture_format_ = nullptr;
+  XRenderPictFormat* window_format_ = nullptr;
+  Pixmap pixmap_ = 0;
+  Picture source_ = 0, shown_part_ = 0, whole_window_ = 0;
+  WindowHandler* handler_ = nullptr;
+  bool pressed_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<PictureWindow> MakePictureWindow() { return std::make_unique<X11Window>(); }
