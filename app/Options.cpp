@@ -1,6 +1,11 @@
 #include "Options.h"
 
+#include <getopt.h>
+
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
+#include <vector>
 
 #include "Clock.h"
 
@@ -16,78 +21,154 @@ std::optional<Integer> ParseInteger(std::string_view text) {
   return value;
 }
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+// "+": stop at the first operand (there are none to take); ":": report a missing value apart.
+constexpr char kShortOptions[] = "+:o:s:f:hV";
+constexpr int kTransparencyOption = 256;  // no short form
+const option kLongOptions[] = {
+    {"output", required_argument, nullptr, 'o'},
+    {"seed", required_argument, nullptr, 's'},
+    {"figure", required_argument, nullptr, 'f'},
+    {"transparency", required_argument, nullptr, kTransparencyOption},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+
+// The name of the long option behind `value`.
+std::string LongName(int value) {
+  for (const option* o = kLongOptions; o->name; ++o) {
+    if (o->val == value) return std::string("--") + o->name;
+  }
+  return {};
+}
+
+// What getopt_long refused, in the words of the GNU tools. `argument` is the argument it
+// stopped at, `code` its optopt.
+std::string Refusal(int result, std::string_view argument, int code) {
+  const bool long_form = argument.starts_with("--");
+  if (result == ':') {
+    return long_form ? "option '" + LongName(code) + "' requires an argument"
+                     : "option requires an argument -- '" + std::string(1, char(code)) + "'";
+  }
+  if (!long_form) return "invalid option -- " + Quoted(std::string(1, char(code)));
+  const std::string_view name = argument.substr(2, argument.find('=') - 2);
+  int matches = 0;
+  for (const option* o = kLongOptions; o->name; ++o)
+    matches += std::string_view(o->name).starts_with(name);
+  if (code != 0) return "option '" + LongName(code) + "' doesn't allow an argument";
+  if (matches > 1) return "option " + Quoted(argument) + " is ambiguous";
+  return "unrecognized option " + Quoted(argument);
+}
 
 }  // namespace
 
-ParsedOptions ParseOptions(std::span<const std::string_view> arguments) {
-  ParsedOptions parsed;
-  Options& options = parsed.options;
-  for (std::size_t at = 0; at < arguments.size(); ++at) {
-    std::string_view argument = arguments[at];
-    std::string_view name = argument;
-    std::optional<std::string_view> value;
-    if (auto equals = argument.find('='); argument.starts_with("--") && equals != argument.npos) {
-      name = argument.substr(0, equals);
-      value = argument.substr(equals + 1);
+std::string Quoted(std::string_view text) {
+  constexpr std::size_t kLongest = 64;  // characters shown before the cut
+  std::string quoted = "'";
+  std::size_t shown = 0;
+  for (std::size_t at = 0; at < text.size(); ++shown) {
+    if (shown == kLongest) {
+      quoted += "...";
+      break;
     }
-    auto take_value = [&]() -> std::optional<std::string_view> {
-      if (value) return value;
-      if (at + 1 < arguments.size()) return arguments[++at];
-      parsed.error = "option " + std::string(name) + " needs a value";
-      return std::nullopt;
-    };
-
-    if ((name == "--help" || name == "-h") && !value) {
-      options.help = true;
-    } else if (name == "--version" && !value) {
-      options.version = true;
-    } else if (name == "--output") {
-      auto path = take_value();
-      if (!path) return parsed;
-      if (path->empty()) {
-        parsed.error = "option --output needs a file name";
-        return parsed;
-      }
-      options.output = std::string(*path);
-    } else if (name == "--seed") {
-      auto text = take_value();
-      if (!text) return parsed;
-      auto seed = ParseInteger<std::int64_t>(*text);
-      if (!seed || *seed < 0 || *seed >= kMillisecondsPerDay) {
-        parsed.error = "--seed takes a millisecond of the day, 0 to 86399999, not " + Quoted(*text);
-        return parsed;
-      }
-      options.seed = seed;
-    } else if (name == "--figure") {
-      auto text = take_value();
-      if (!text) return parsed;
-      auto figure = ParseInteger<int>(*text);
-      if (!figure || *figure < 0 || *figure > 3) {
-        parsed.error =
-            "--figure takes 0 (crown), 1 (blossom), 2 or 3 (flower marks), not " + Quoted(*text);
-        return parsed;
-      }
-      options.figure = figure;
-    } else if (name == "--transparency") {
-      auto text = take_value();
-      if (!text) return parsed;
-      if (*text == "auto") {
-        options.transparency = Transparency::kAuto;
-      } else if (*text == "keyed") {
-        options.transparency = Transparency::kKeyed;
-      } else if (*text == "alpha") {
-        options.transparency = Transparency::kAlpha;
-      } else {
-        parsed.error = "--transparency takes auto, keyed or alpha, not " + Quoted(*text);
-        return parsed;
-      }
+    const auto byte = static_cast<unsigned char>(text[at]);
+    // The length of a well-formed UTF-8 sequence starting here, or 0.
+    std::size_t length = byte < 0x80                   ? 1
+                         : byte >= 0xC2 && byte < 0xE0 ? 2
+                         : byte >= 0xE0 && byte < 0xF0 ? 3
+                         : byte >= 0xF0 && byte < 0xF5 ? 4
+                                                       : 0;
+    if (length > 1 && (at + length > text.size() ||
+                       !std::all_of(text.begin() + at + 1, text.begin() + at + length,
+                                    [](char c) { return (c & 0xC0) == 0x80; }))) {
+      length = 0;
+    }
+    if (length > 1) {
+      quoted.append(text.substr(at, length));
+      at += length;
+    } else if (byte < 0x20 || byte == 0x7F || byte >= 0x80 || byte == '\'' || byte == '\\') {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      quoted += escaped;
+      ++at;
     } else {
-      parsed.error = argument.starts_with("-") ? "unknown option " + Quoted(argument)
-                                               : "unexpected argument " + Quoted(argument);
-      return parsed;
+      quoted += static_cast<char>(byte);
+      ++at;
     }
   }
+  return quoted + "'";
+}
+
+ParsedOptions ParseOptions(std::span<const std::string_view> arguments) {
+  // getopt_long wants a writable argv that ends with null.
+  std::vector<std::string> storage{"yokudeki"};
+  storage.insert(storage.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& argument : storage) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(storage.size());
+
+  ParsedOptions parsed;
+  Options& options = parsed.options;
+  opterr = 0;  // the messages are ours
+  optind = 0;  // start afresh, even after an earlier parse
+  for (;;) {
+    const int result = getopt_long(argc, argv.data(), kShortOptions, kLongOptions, nullptr);
+    if (result == -1) break;
+    const std::string_view value = optarg ? optarg : "";
+    switch (result) {
+      case 'o':
+        if (value.empty()) {
+          parsed.error = "option --output needs a file name";
+          return parsed;
+        }
+        options.output = std::string(value);
+        break;
+      case 's': {
+        auto seed = ParseInteger<std::int64_t>(value);
+        if (!seed || *seed < 0 || *seed >= kMillisecondsPerDay) {
+          parsed.error =
+              "--seed takes a millisecond of the day, 0 to 86399999, not " + Quoted(value);
+          return parsed;
+        }
+        options.seed = seed;
+        break;
+      }
+      case 'f': {
+        auto figure = ParseInteger<int>(value);
+        if (!figure || *figure < 0 || *figure > 3) {
+          parsed.error =
+              "--figure takes 0 (crown), 1 (blossom), 2 or 3 (flower marks), not " + Quoted(value);
+          return parsed;
+        }
+        options.figure = figure;
+        break;
+      }
+      case kTransparencyOption:
+        if (value == "auto") {
+          options.transparency = Transparency::kAuto;
+        } else if (value == "keyed") {
+          options.transparency = Transparency::kKeyed;
+        } else if (value == "alpha") {
+          options.transparency = Transparency::kAlpha;
+        } else {
+          parsed.error = "--transparency takes auto, keyed or alpha, not " + Quoted(value);
+          return parsed;
+        }
+        break;
+      case 'h':
+        options.help = true;
+        break;
+      case 'V':
+        options.version = true;
+        break;
+      default:  // '?' or ':'
+        // A refused long option has been stepped over, so it is the argument before optind.
+        parsed.error = Refusal(result, argv[std::max(optind - 1, 1)], optopt);
+        return parsed;
+    }
+  }
+  if (optind < argc) parsed.error = "unexpected argument " + Quoted(argv[optind]);
   return parsed;
 }
 
@@ -96,16 +177,21 @@ std::string UsageText() {
 Shows a reward picture: a laurel crown, a cherry blossom or a flower mark with the
 praise "よくできました", standing on the desktop. A click anywhere on it closes it.
 
-  --output FILE.png   draw the picture once and save it as a PNG (white is transparent);
-                      no window and no display needed
-  --seed MS           choose as at this millisecond of the day (0-86399999), not now
-  --figure N          draw figure N: 0 crown, 1 cherry blossom, 2 spiral flower, 3 flower ring
-  --transparency=MODE how the window shows the desktop through the white:
-                      auto (default: alpha when a compositor runs, else keyed),
-                      keyed (paint only the picture's non-white pixels),
-                      alpha (a see-through window; needs a compositor)
-  --help              show this help and exit
-  --version           show the version and exit
+  -o, --output=FILE       draw the picture once and save it as a PNG (white is
+                          transparent); no window and no display needed;
+                          - writes it to standard output
+  -s, --seed=MS           choose as at this millisecond of the day (0-86399999),
+                          not now
+  -f, --figure=N          draw figure N: 0 crown, 1 cherry blossom, 2 spiral flower,
+                          3 flower ring
+      --transparency=MODE how the window shows the desktop through the white:
+                          auto (default: alpha when a compositor runs, else keyed),
+                          keyed (paint only the picture's non-white pixels),
+                          alpha (a see-through window; needs a compositor)
+  -h, --help              show this help and exit
+  -V, --version           show the version and exit
+
+Long options may be shortened while they stay unambiguous.
 
 Exit status: 0 when the picture was closed or saved, 1 on a display or file error,
 2 on a wrong command line.

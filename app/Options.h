@@ -11,7 +11,7 @@
 struct Options {
   bool help = false;
   bool version = false;
-  std::optional<std::string> output;  // --output FILE.png: draw once, save, no window
+  std::optional<std::string> output;  // --output FILE.png: draw once, save, no window; "-": stdout
   std::optional<std::int64_t> seed;   // --seed MS: this millisecond of the day, not the clock's
   std::optional<int> figure;          // --figure N: draw figure N
   Transparency transparency = Transparency::kAuto;
@@ -23,9 +23,14 @@ struct ParsedOptions {
   std::string error;  // empty when the command line is good
 };
 
-// Reads the arguments after the program name. Each option with a value takes it either as
-// the next argument or after "=".
+// Reads the arguments after the program name the GNU way: long options may be abbreviated
+// while the abbreviation is unambiguous and take their value after "=" or as the next
+// argument; short ones take it joined or next; "--" ends the options. There are no operands.
 ParsedOptions ParseOptions(std::span<const std::string_view> arguments);
 
 // The text --help prints.
 std::string UsageText();
+
+// `text` in single quotes, fit to echo on a terminal: control characters, quotes, backslashes
+// and bytes that are not UTF-8 are escaped, and a long text is cut.
+std::string Quoted(std::string_view text);

@@ -1,7 +1,9 @@
 // yokudeki: pops up a reward picture that stands on the desktop until it is clicked.
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +13,7 @@
 #include "FormWindow.h"
 #include "Options.h"
 #include "Png.h"
+#include "Process.h"
 #include "Random.h"
 #include "TextEngine.h"
 #include "Unit5.h"
@@ -26,23 +29,38 @@ void PrintError(const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", kProgramName, message.c_str());
 }
 
+// Writes `text` to standard output; false, having said why, when it cannot be written (a full
+// disk, a closed pipe).
+bool PrintOut(const std::string& text) {
+  if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return true;
+  PrintError(std::string("cannot write to standard output: ") + std::strerror(errno));
+  return false;
+}
+
+std::string VersionText() {
+  return std::string(kProgramName) + " " + kFileVersion +
+         "\nCopyright (C) 2026 yokudeki developers\n"
+         "License: MIT; this is free software, and there is NO WARRANTY.\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  OpenStandardStreams();
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const ParsedOptions parsed = ParseOptions(arguments);
   if (!parsed.error.empty()) {
-    PrintError(parsed.error + " (see " + kProgramName + " --help)");
+    PrintError(parsed.error);
+    std::fprintf(stderr, "Try '%s --help' for more information.\n", kProgramName);
     return kExitUsage;
   }
   const Options& options = parsed.options;
-  if (options.help) {
-    std::fputs(UsageText().c_str(), stdout);
-    return 0;
-  }
-  if (options.version) {
-    std::printf("%s %s\n", kProgramName, kFileVersion);
-    return 0;
+  if (options.help) return PrintOut(UsageText()) ? 0 : kExitFailure;
+  if (options.version) return PrintOut(VersionText()) ? 0 : kExitFailure;
+  if (options.output == "-" && StandardOutputIsTerminal()) {
+    PrintError("will not write a PNG to a terminal; redirect standard output, or name a file");
+    std::fprintf(stderr, "Try '%s --help' for more information.\n", kProgramName);
+    return kExitUsage;
   }
 
   SetTextWarningHandler([](const std::string& warning) { PrintError("warning: " + warning); });
@@ -54,7 +72,10 @@ int main(int argc, char** argv) {
 
   if (options.output) {
     form.FormActivate(nullptr);
-    if (std::string error = WritePng(*form.Image1.Picture(), *options.output); !error.empty()) {
+    const Bitmap& picture = *form.Image1.Picture();
+    const std::string error = *options.output == "-" ? WritePng(picture, stdout)
+                                                     : WritePng(picture, *options.output);
+    if (!error.empty()) {
       PrintError("cannot save the picture: " + error);
       return kExitFailure;
     }

@@ -24,7 +24,8 @@ for size in 16 32 48 128 256; do
   [ "$header" = " $side $side $format" ] ||
     fail "${size}x${size} icon header:$header"
 done
-"$scratch/usr/bin/yokudeki" --version | grep -qx "yokudeki 2.1.1.1" || fail "--version"
+"$scratch/usr/bin/yokudeki" --version | head -n 1 | grep -qx "yokudeki 2.1.1.1" || fail "--version"
+grep -q "^License: Expat" "$scratch/usr/share/doc/yokudeki/copyright" || fail "copyright file names no licence"
 
 desktop-file-validate "$scratch/usr/share/applications/yokudeki.desktop" || fail "desktop entry"
 grep -qx 'Name\[ja\]=よくできました' "$scratch/usr/share/applications/yokudeki.desktop" ||
@@ -32,7 +33,7 @@ grep -qx 'Name\[ja\]=よくできました' "$scratch/usr/share/applications/yok
 
 warnings=$(LANG=C.UTF-8 MANWIDTH=80 man --warnings -l "$scratch/usr/share/man/man1/yokudeki.1.gz" 2>&1 >"$scratch/man.txt")
 [ -z "$warnings" ] || fail "man page warnings: $warnings"
-for section in NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" FONTS; do
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" FONTS COPYRIGHT; do
   grep -q "^$section" "$scratch/man.txt" || fail "man page lacks $section"
 done
 for option in --output --seed --figure --transparency --help --version; do

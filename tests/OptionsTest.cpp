@@ -31,16 +31,39 @@ TEST(OptionsTest, GoodCommandLines) {
   EXPECT_TRUE(Parse({"--version"}).options.version);
   EXPECT_EQ(Parse({"--seed", "0"}).options.seed, 0);
   EXPECT_EQ(Parse({"--transparency", "keyed"}).options.transparency, Transparency::kKeyed);
+
+  // The GNU forms: abbreviations, short options joined or apart, "--" ending the options.
+  const ParsedOptions short_forms = Parse({"-o", "b.png", "-s5", "-f", "2", "-h", "-V"});
+  ASSERT_EQ(short_forms.error, "");
+  EXPECT_EQ(short_forms.options.output, "b.png");
+  EXPECT_EQ(short_forms.options.seed, 5);
+  EXPECT_EQ(short_forms.options.figure, 2);
+  EXPECT_TRUE(short_forms.options.help);
+  EXPECT_TRUE(short_forms.options.version);
+  const ParsedOptions abbreviated = Parse({"--fig", "1", "--out=c.png", "--tr=alpha", "--"});
+  ASSERT_EQ(abbreviated.error, "");
+  EXPECT_EQ(abbreviated.options.figure, 1);
+  EXPECT_EQ(abbreviated.options.output, "c.png");
+  EXPECT_EQ(abbreviated.options.transparency, Transparency::kAlpha);
+  EXPECT_EQ(Parse({"-o", "-"}).options.output, "-");
+  // A second parse starts afresh.
+  EXPECT_EQ(Parse({"-f", "3"}).options.figure, 3);
 }
 
 TEST(OptionsTest, BadCommandLines) {
+  static const std::string kLong(100'000, 'a');
   struct Case {
     std::vector<std::string_view> arguments;
-    const char* error;
+    std::string error;
   } cases[] = {
-      {{"--frobnicate"}, "unknown option '--frobnicate'"},
+      {{"--frobnicate"}, "unrecognized option '--frobnicate'"},
+      {{"--frobnicate=1"}, "unrecognized option '--frobnicate=1'"},
+      {{"-x"}, "invalid option -- 'x'"},
       {{"picture.png"}, "unexpected argument 'picture.png'"},
-      {{"--output"}, "option --output needs a value"},
+      {{"--", "picture.png"}, "unexpected argument 'picture.png'"},
+      {{"--figure", "1", "picture.png"}, "unexpected argument 'picture.png'"},
+      {{"--output"}, "option '--output' requires an argument"},
+      {{"-o"}, "option requires an argument -- 'o'"},
       {{"--output="}, "option --output needs a file name"},
       {{"--figure", "7"}, "--figure takes 0 (crown), 1 (blossom), 2 or 3 (flower marks), not '7'"},
       {{"--figure=-1"}, "--figure takes 0 (crown), 1 (blossom), 2 or 3 (flower marks), not '-1'"},
@@ -51,12 +74,18 @@ TEST(OptionsTest, BadCommandLines) {
        "--seed takes a millisecond of the day, 0 to 86399999, not '86400000'"},
       {{"--seed", "99999999999999999999"},
        "--seed takes a millisecond of the day, 0 to 86399999, not '99999999999999999999'"},
-      {{"--seed"}, "option --seed needs a value"},
+      {{"--seed"}, "option '--seed' requires an argument"},
       {{"--transparency=glass"}, "--transparency takes auto, keyed or alpha, not 'glass'"},
-      {{"--help=yes"}, "unknown option '--help=yes'"},
+      {{"--help=yes"}, "option '--help' doesn't allow an argument"},
+      // What is echoed is quoted safely and cut.
+      {{"--seed", "1\x1b[2J\n"},
+       "--seed takes a millisecond of the day, 0 to 86399999, not "
+       "'1\\x1B[2J\\x0A'"},
+      {{"x\xff'"}, "unexpected argument 'x\\xFF\\x27'"},
+      {{std::string_view(kLong)}, "unexpected argument '" + std::string(64, 'a') + "...'"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Parse(c.arguments).error, c.error);
+    EXPECT_EQ(Parse(c.arguments).error, c.error) << c.arguments.front().substr(0, 20);
   }
 }
 
@@ -87,11 +116,32 @@ using ProgramTest = ScratchFolderTest;
 TEST_F(ProgramTest, HelpAndVersion) {
   const ProgramRun version = RunProgram("--version");
   EXPECT_EQ(version.exit_code, 0);
-  EXPECT_EQ(version.out, "yokudeki 2.1.1.1\n");
-  const ProgramRun help = RunProgram("--help");
+  EXPECT_EQ(version.out,
+            "yokudeki 2.1.1.1\n"
+            "Copyright (C) 2026 yokudeki developers\n"
+            "License: MIT; this is free software, and there is NO WARRANTY.\n");
+  const ProgramRun help = RunProgram("-h");
   EXPECT_EQ(help.exit_code, 0);
-  EXPECT_NE(help.out.find("--output FILE.png"), std::string::npos);
+  EXPECT_NE(help.out.find("-o, --output=FILE"), std::string::npos);
   EXPECT_EQ(help.err, "");
+}
+
+TEST_F(ProgramTest, AFailedWriteOfStandardOutputIsAnError) {
+  for (const char* option : {"--help", "--version", "--seed 0 --output -"}) {
+    const int status = std::system(
+        (std::string(YOKUDEKI_PROGRAM " ") + option + " >/dev/full 2>/dev/null").c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << option;
+  }
+}
+
+TEST_F(ProgramTest, OutputDashWritesThePngToStandardOutput) {
+  const fs::path path = folder_ / "piped.png";
+  const int status =
+      std::system((YOKUDEKI_PROGRAM " -f 1 -s 0 -o - | cat >" + path.string()).c_str());
+  ASSERT_EQ(status, 0);
+  auto image = ReadPng(path);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->pixels, Activate(0, 1).picture);
 }
 
 TEST_F(ProgramTest, OutputWritesThePictureOfTheSeededFigure) {
@@ -119,15 +169,19 @@ TEST_F(ProgramTest, ErrorsGiveOneLineAndTheRightExitCode) {
   } cases[] = {
       {"--figure 7 --output x.png", 2, "--figure takes 0"},
       {"--seed -1", 2, "--seed takes a millisecond of the day"},
-      {"--bogus", 2, "unknown option '--bogus'"},
-      {"--output", 2, "option --output needs a value"},
+      {"--bogus", 2, "unrecognized option '--bogus'"},
+      {"--output", 2, "option '--output' requires an argument"},
       {"--output " + (folder_ / "missing" / "x.png").string(), 1, "No such file or directory"},
       {"--output " + folder_.string(), 1, "cannot save the picture"},
   };
   for (const Case& c : cases) {
     const ProgramRun run = RunProgram(c.arguments);
     EXPECT_EQ(run.exit_code, c.exit_code) << c.arguments;
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    // One line, and for a wrong command line the way to the help.
+    const std::string help_line = "Try 'yokudeki --help' for more information.\n";
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), c.exit_code == 2 ? 2 : 1)
+        << run.err;
+    EXPECT_EQ(run.err.ends_with(help_line), c.exit_code == 2) << run.err;
     EXPECT_TRUE(run.err.starts_with("yokudeki: ")) << run.err;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");

@@ -1,18 +1,18 @@
 #include "Png.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csetjmp>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <optional>
-#include <vector>
+#include <random>
 
 namespace {
 
@@ -20,9 +20,14 @@ struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-// libpng's own handlers print to stderr; the caller reports what went wrong instead.
-[[noreturn]] void JumpOnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void IgnoreWarning(png_structp, png_const_charp) {}
+// The picture as libpng takes it: whole rows of bytes and, for a palette picture, its colours.
+struct Encoded {
+  png_uint_32 width = 0, height = 0;
+  int bit_depth = 8, color_type = PNG_COLOR_TYPE_RGBA;
+  std::size_t stride = 0;
+  std::vector<png_byte> rows;
+  std::vector<png_color> palette;  // white first, which is made transparent
+};
 
 // The picture's colours, white first, if there are at most `limit` of them.
 std::optional<std::vector<TColor>> Palette(const Bitmap& bitmap, std::size_t limit) {
@@ -35,113 +40,255 @@ std::optional<std::vector<TColor>> Palette(const Bitmap& bitmap, std::size_t lim
   return colours;
 }
 
-// libpng reports errors by longjmp; everything it may skip here is plain memory. With a
-// palette the picture is written as 4-bit indices into it, else as RGBA.
-bool WriteRows(std::FILE* file, const Bitmap& bitmap,
-               const std::optional<std::vector<TColor>>& palette) {
+// The bytes to write, or the reason there are none.
+std::optional<Encoded> Encode(const Bitmap& bitmap, PngFormat format, std::string& error) {
+  if (bitmap.Width() == 0 || bitmap.Height() == 0) {
+    error = "the picture is empty";
+    return std::nullopt;
+  }
+  Encoded encoded;
+  encoded.width = static_cast<png_uint_32>(bitmap.Width());
+  encoded.height = static_cast<png_uint_32>(bitmap.Height());
+  if (format == PngFormat::kPalette16) {
+    std::optional<std::vector<TColor>> colours = Palette(bitmap, 16);
+    if (!colours) {
+      error = "the picture has more than 16 colours";
+      return std::nullopt;
+    }
+    for (TColor color : *colours) {
+      encoded.palette.push_back({RedOf(color), GreenOf(color), BlueOf(color)});
+    }
+    encoded.bit_depth = 4;
+    encoded.color_type = PNG_COLOR_TYPE_PALETTE;
+    encoded.stride = (encoded.width + 1) / 2;
+    encoded.rows.assign(encoded.stride * encoded.height, 0);
+    for (int y = 0; y < bitmap.Height(); ++y) {
+      png_byte* row = &encoded.rows[encoded.stride * static_cast<std::size_t>(y)];
+      for (int x = 0; x < bitmap.Width(); ++x) {
+        const auto index =
+            std::find(colours->begin(), colours->end(), bitmap.Pixel(x, y)) - colours->begin();
+        row[static_cast<std::size_t>(x) / 2] |= static_cast<png_byte>(index << (x % 2 ? 0 : 4));
+      }
+    }
+    return encoded;
+  }
+  encoded.stride = std::size_t{encoded.width} * 4;
+  encoded.rows.resize(encoded.stride * encoded.height);
+  png_byte* out = encoded.rows.data();
+  for (TColor color : bitmap.Pixels()) {
+    *out++ = RedOf(color);
+    *out++ = GreenOf(color);
+    *out++ = BlueOf(color);
+    *out++ = color == clWhite ? 0 : 255;  // the white ground is not part of the picture
+  }
+  return encoded;
+}
+
+// libpng's own handlers print to stderr; the caller reports what went wrong instead.
+[[noreturn]] void JumpOnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void IgnoreWarning(png_structp, png_const_charp) {}
+
+// libpng reports errors by longjmp, so everything this function needs was made before: after
+// the setjmp it creates nothing a jump could skip.
+bool WriteEncoded(std::FILE* file, const Encoded& encoded) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, JumpOnError, IgnoreWarning);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
-  std::vector<png_byte> row(static_cast<std::size_t>(bitmap.Width()) * 4);
   if (!info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     return false;
   }
   png_init_io(png, file);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(bitmap.Width()),
-               static_cast<png_uint_32>(bitmap.Height()), palette ? 4 : 8,
-               palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (palette) {
-    std::vector<png_color> entries;
-    for (TColor color : *palette) entries.push_back({RedOf(color), GreenOf(color), BlueOf(color)});
-    png_set_PLTE(png, info, entries.data(), static_cast<int>(entries.size()));
-    png_byte white_is_clear = 0;  // entry 0, white, fully transparent
-    png_set_tRNS(png, info, &white_is_clear, 1, nullptr);
+  png_set_IHDR(png, info, encoded.width, encoded.height, encoded.bit_depth, encoded.color_type,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (!encoded.palette.empty()) {
+    png_set_PLTE(png, info, encoded.palette.data(), static_cast<int>(encoded.palette.size()));
+    static const png_byte kWhiteIsClear = 0;  // entry 0, white, fully transparent
+    png_set_tRNS(png, info, &kWhiteIsClear, 1, nullptr);
   }
   // The picture is mostly one transparent colour: the fastest compression is nearly as small
   // and several times quicker than the default.
   png_set_compression_level(png, 1);
   png_write_info(png, info);
-  for (int y = 0; y < bitmap.Height(); ++y) {
-    if (palette) {
-      std::fill(row.begin(), row.end(), 0);
-      for (int x = 0; x < bitmap.Width(); ++x) {
-        const auto index =
-            std::find(palette->begin(), palette->end(), bitmap.Pixel(x, y)) - palette->begin();
-        row[static_cast<std::size_t>(x) / 2] |= static_cast<png_byte>(index << (x % 2 ? 0 : 4));
-      }
-      png_write_row(png, row.data());
-      continue;
-    }
-    for (int x = 0; x < bitmap.Width(); ++x) {
-      const TColor color = bitmap.Pixel(x, y);
-      png_byte* out = &row[static_cast<std::size_t>(x) * 4];
-      out[0] = RedOf(color);
-      out[1] = GreenOf(color);
-      out[2] = BlueOf(color);
-      out[3] = color == clWhite ? 0 : 255;  // the white ground is not part of the picture
-    }
-    png_write_row(png, row.data());
+  for (png_uint_32 y = 0; y < encoded.height; ++y) {
+    png_write_row(png, encoded.rows.data() + encoded.stride * y);
   }
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
   return true;
 }
 
-// Writes straight into something that is not an ordinary file, such as a pipe or a device:
-// there is nothing to replace, and replacing it would be wrong.
-std::string WriteInPlace(const Bitmap& bitmap, const std::string& path,
-                         const std::optional<std::vector<TColor>>& palette) {
+std::string Failure(const std::string& path, int error) {
+  return path + ": " + (error ? std::strerror(error) : "cannot write the PNG");
+}
+
+// Follows symbolic links from `path` to the name the picture is to have, which need not exist
+// yet. Empty, with `error` set, for a loop.
+std::string FollowLinks(std::string path, int& error) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+    std::string target(static_cast<std::size_t>(PATH_MAX), '\0');
+    const ssize_t length = readlink(path.c_str(), target.data(), target.size());
+    if (length < 0) return path;
+    target.resize(static_cast<std::size_t>(length));
+    if (!target.starts_with('/')) {
+      const std::size_t slash = path.rfind('/');
+      if (slash != std::string::npos) target = path.substr(0, slash + 1) + target;
+    }
+    path = target;
+  }
+  error = ELOOP;
+  return {};
+}
+
+// The temporary file being written, removed if SIGINT, SIGTERM or SIGHUP ends the program
+// meanwhile. The handler does only what is safe in a handler: unlink, then the signal's own
+// ending. Signals the program was started with ignored stay ignored.
+char pending_path[PATH_MAX + 1];
+volatile sig_atomic_t pending = 0;
+
+void RemovePendingAndEnd(int signal) {
+  if (pending) unlink(pending_path);
+  ::signal(signal, SIG_DFL);
+  raise(signal);
+}
+
+class TemporaryFile {
+ public:
+  // Creates a new file named `.yokudeki-XXXXXX.png` in `folder` (with its trailing slash, or
+  // empty for the current folder), with the permissions the umask gives a new file. The short
+  // name leaves room for any file name the file system allows.
+  TemporaryFile(const std::string& folder, int& error) {
+    sigset_t handled, previous;
+    sigemptyset(&handled);
+    for (int signal : kSignals) sigaddset(&handled, signal);
+    // No signal between making the file and noting it down.
+    sigprocmask(SIG_BLOCK, &handled, &previous);
+    std::random_device random;
+    constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100 && descriptor_ < 0; ++attempt) {
+      std::string name = folder + ".yokudeki-";
+      for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+      name += ".png";
+      if (name.size() > PATH_MAX) {
+        errno = ENAMETOOLONG;
+        break;
+      }
+      descriptor_ = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (descriptor_ >= 0) {
+        path_ = name;
+        std::memcpy(pending_path, name.c_str(), name.size() + 1);
+        pending = 1;
+      } else if (errno != EEXIST) {
+        break;
+      }
+    }
+    error = descriptor_ < 0 ? errno : 0;
+    if (!path_.empty()) {
+      for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+        struct sigaction action {};
+        sigaction(kSignals[i], nullptr, &previous_actions_[i]);
+        if (previous_actions_[i].sa_handler == SIG_IGN) continue;
+        action.sa_handler = RemovePendingAndEnd;
+        sigemptyset(&action.sa_mask);
+        sigaction(kSignals[i], &action, nullptr);
+      }
+    }
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+  }
+
+  // Closes the file, and removes it unless it was kept.
+  ~TemporaryFile() {
+    if (path_.empty()) return;
+    if (descriptor_ >= 0) close(descriptor_);
+    if (!kept_) unlink(path_.c_str());
+    pending = 0;
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+      sigaction(kSignals[i], &previous_actions_[i], nullptr);
+    }
+  }
+
+  int Descriptor() const { return descriptor_; }
+  // Closes the file; 0, or -1 with errno.
+  int Close() {
+    const int result = close(descriptor_);
+    descriptor_ = -1;
+    return result;
+  }
+  // Renames the file to `target`; it is no longer temporary. False, with errno, on failure.
+  bool RenameTo(const std::string& target) {
+    if (std::rename(path_.c_str(), target.c_str()) != 0) return false;
+    kept_ = true;
+    return true;
+  }
+
+ private:
+  static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+  int descriptor_ = -1;
+  std::string path_;
+  bool kept_ = false;
+  struct sigaction previous_actions_[3] {};
+};
+
+// Writes into a file that is not an ordinary one, such as a pipe or a device: there is nothing
+// to replace, and replacing it would be wrong.
+std::string WriteInPlace(const Encoded& encoded, const std::string& path) {
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-  if (!file) return path + ": " + std::strerror(errno);
+  if (!file) return Failure(path, errno);
   errno = 0;
-  if (!WriteRows(file.get(), bitmap, palette) || std::fflush(file.get()) != 0) {
-    return path + ": " + (errno ? std::strerror(errno) : "cannot write the PNG");
+  if (!WriteEncoded(file.get(), encoded) || std::fflush(file.get()) != 0) {
+    return Failure(path, errno);
   }
   return {};
 }
 
 }  // namespace
 
-std::string WritePng(const Bitmap& bitmap, const std::string& path, PngFormat format) {
-  if (bitmap.Width() == 0 || bitmap.Height() == 0) return path + ": the picture is empty";
-  std::optional<std::vector<TColor>> palette;
-  if (format == PngFormat::kPalette16) {
-    palette = Palette(bitmap, 16);
-    if (!palette) return path + ": the picture has more than 16 colours";
-  }
-  // A link is followed, so that the file it names gets the picture and the link stays.
-  std::string target = path;
-  struct stat status {};
-  if (lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
-    std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr),
-                                                         &std::free);
-    if (resolved) target = resolved.get();
-  }
-  if (stat(target.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
-    return WriteInPlace(bitmap, target, palette);
-  }
-
-  std::string temporary = target + ".XXXXXX";
-  const int descriptor = mkstemp(temporary.data());
-  if (descriptor < 0) return path + ": " + std::strerror(errno);
-  std::unique_ptr<std::FILE, FileCloser> file(fdopen(descriptor, "wb"));
-  if (!file) {
-    const int error = errno;
-    close(descriptor);
-    unlink(temporary.c_str());
-    return path + ": " + std::strerror(error);
-  }
-  // mkstemp makes the file private; a picture is an ordinary file.
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(descriptor, 0666 & ~mask);
-
+std::string WritePng(const Bitmap& bitmap, std::FILE* stream, PngFormat format) {
+  std::string error;
+  const std::optional<Encoded> encoded = Encode(bitmap, format, error);
+  if (!encoded) return error;
   errno = 0;
-  bool written = WriteRows(file.get(), bitmap, palette) && std::fflush(file.get()) == 0;
-  int error = errno;
+  if (!WriteEncoded(stream, *encoded) || std::fflush(stream) != 0) {
+    return errno ? std::strerror(errno) : "cannot write the PNG";
+  }
+  return {};
+}
+
+std::string WritePng(const Bitmap& bitmap, const std::string& path, PngFormat format) {
+  std::string error_text;
+  const std::optional<Encoded> encoded = Encode(bitmap, format, error_text);
+  if (!encoded) return path + ": " + error_text;
+  if (path.ends_with('/')) return Failure(path, EISDIR);
+
+  int error = 0;
+  const std::string target = FollowLinks(path, error);
+  if (error) return Failure(path, error);
+  struct stat status {};
+  const bool exists = stat(target.c_str(), &status) == 0;
+  if (exists && S_ISDIR(status.st_mode)) return Failure(path, EISDIR);
+  if (exists && !S_ISREG(status.st_mode)) return WriteInPlace(*encoded, target);
+  // Replace only what we may write, as a redirection would.
+  if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+    return Failure(path, errno);
+  }
+
+  const std::size_t slash = target.rfind('/');
+  TemporaryFile temporary(slash == std::string::npos ? "" : target.substr(0, slash + 1), error);
+  if (error) return Failure(path, error);
+  const int descriptor = temporary.Descriptor();
+  if (exists) {
+    // The new file takes the old one's place: its owner where we may give it, its permissions.
+    [[maybe_unused]] const int ignored = fchown(descriptor, status.st_uid, status.st_gid);
+    fchmod(descriptor, status.st_mode & 07777);
+  }
+  std::unique_ptr<std::FILE, FileCloser> file(fdopen(dup(descriptor), "wb"));
+  if (!file) return Failure(path, errno);
+  errno = 0;
+  bool written = WriteEncoded(file.get(), *encoded) && std::fflush(file.get()) == 0;
+  error = errno;
   if (written && fsync(descriptor) != 0) {
     written = false;
     error = errno;
@@ -150,11 +297,12 @@ std::string WritePng(const Bitmap& bitmap, const std::string& path, PngFormat fo
     written = false;
     error = errno;
   }
-  if (!written || std::rename(temporary.c_str(), target.c_str()) != 0) {
-    if (written) error = errno;
-    unlink(temporary.c_str());
-    return path + ": " + (error ? std::strerror(error) : "cannot write the PNG");
+  if (temporary.Close() != 0 && written) {
+    written = false;
+    error = errno;
   }
+  if (!written) return Failure(path, error);
+  if (!temporary.RenameTo(target)) return Failure(path, errno);
   return {};
 }
 
