@@ -24,11 +24,11 @@ bool FormWindow::CloseOn(WindowEnd::Reason reason) {
   return form_.Closed();
 }
 
-WindowEnd ShowForm(TForm5& form, PictureWindow& window, Transparency transparency) {
-  if (std::string error = window.Open(form.ClientWidth(), form.ClientHeight(), transparency);
-      !error.empty()) {
-    return {WindowEnd::Reason::kError, 0, error};
-  }
+WindowEnd ShowForm(TForm5& form, PictureWindow& window, Transparency transparency,
+                   const std::function<void(const std::string&)>& warn) {
+  const WindowOpening opening = window.Open(form.ClientWidth(), form.ClientHeight(), transparency);
+  if (!opening.error.empty()) return {WindowEnd::Reason::kError, 0, opening.error};
+  if (!opening.warning.empty()) warn(opening.warning);
   FormWindow handler(form, window);
   return window.Run(handler);
 }

@@ -6,6 +6,9 @@
 // FormEraseBackground whether the background counts as erased; a click goes to Image1Click,
 // and Esc or the window manager's close request close the form.
 
+#include <functional>
+#include <string>
+
 #include "Unit5.h"
 #include "Window.h"
 
@@ -22,8 +25,10 @@ class FormWindow final : public WindowHandler {
   PictureWindow& window_;
 };
 
-// Opens `window` at the form's client size and runs it with the form until it ends.
-WindowEnd ShowForm(TForm5& form, PictureWindow& window, Transparency transparency);
+// Opens `window` at the form's client size and runs it with the form until it ends. What the
+// user should know before the window shows goes to `warn`.
+WindowEnd ShowForm(TForm5& form, PictureWindow& window, Transparency transparency,
+                   const std::function<void(const std::string&)>& warn);
 
 // The exit status for how the window ended: 0 when the user closed it, 1 when the display or
 // the window failed. A signal's status is the caller's to give (see main).

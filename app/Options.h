@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "Quote.h"
 #include "Window.h"
 
 struct Options {
@@ -30,7 +31,3 @@ ParsedOptions ParseOptions(std::span<const std::string_view> arguments);
 
 // The text --help prints.
 std::string UsageText();
-
-// `text` in single quotes, fit to echo on a terminal: control characters, quotes, backslashes
-// and bytes that are not UTF-8 are escaped, and a long text is cut.
-std::string Quoted(std::string_view text);

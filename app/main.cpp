@@ -14,6 +14,7 @@
 #include "Options.h"
 #include "Png.h"
 #include "Process.h"
+#include "Quote.h"
 #include "Random.h"
 #include "TextEngine.h"
 #include "Unit5.h"
@@ -73,17 +74,19 @@ int main(int argc, char** argv) {
   if (options.output) {
     form.FormActivate(nullptr);
     const Bitmap& picture = *form.Image1.Picture();
-    const std::string error = *options.output == "-" ? WritePng(picture, stdout)
-                                                     : WritePng(picture, *options.output);
+    const std::string error =
+        *options.output == "-" ? WritePng(picture, stdout) : WritePng(picture, *options.output);
     if (!error.empty()) {
-      PrintError("cannot save the picture: " + error);
+      PrintError("cannot save the picture to " + Quoted(*options.output) + ": " + error);
       return kExitFailure;
     }
     return 0;
   }
 
   std::unique_ptr<PictureWindow> window = MakePictureWindow();
-  const WindowEnd end = ShowForm(form, *window, options.transparency);
+  const WindowEnd end =
+      ShowForm(form, *window, options.transparency,
+               [](const std::string& warning) { PrintError("warning: " + warning); });
   window.reset();
   if (!end.error.empty()) PrintError(end.error);
   if (end.reason == WindowEnd::Reason::kSignal) {

@@ -116,7 +116,7 @@ long PeakMemory(XServer& server, const std::vector<std::string>& command, bool c
   timed.insert(timed.end(), command.begin(), command.end());
   const pid_t pid = server.StartClient(timed);
   if (click) {
-    if (auto window = WaitForWindow(server, std::chrono::milliseconds(5000))) {
+    if (auto window = WaitForWindow(server, pid, std::chrono::milliseconds(5000))) {
       usleep(100'000);
       server.RunClient("xdotool mousemove " + std::to_string(window->x + 225) + " " +
                        std::to_string(window->y + 225) + " click 1");

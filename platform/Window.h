@@ -33,6 +33,12 @@ struct WindowEnd {
   std::string error;  // with kError: why, in one line
 };
 
+// How opening the window went.
+struct WindowOpening {
+  std::string error;    // why the window could not be opened; empty when it is open
+  std::string warning;  // what the user should know: the window will not look as asked
+};
+
 // The program's side of the window's events, called from inside PictureWindow::Run, on its thread.
 class WindowHandler {
  public:
@@ -53,9 +59,8 @@ class PictureWindow {
   virtual ~PictureWindow() = default;
 
   // Connects to the display and opens a hidden, frameless window with a client area of
-  // width × height pixels, centred on the primary monitor. An empty string, or why it could
-  // not be opened (no display among the reasons).
-  virtual std::string Open(int width, int height, Transparency transparency) = 0;
+  // width × height pixels, centred on the primary monitor (no display is among the errors).
+  virtual WindowOpening Open(int width, int height, Transparency transparency) = 0;
   // Gives the client area a new size; the window keeps its top-left corner.
   virtual void Resize(int width, int height) = 0;
   virtual void SetTitle(std::string_view title) = 0;

@@ -25,10 +25,10 @@ class FakeWindow final : public PictureWindow {
   explicit FakeWindow(std::vector<Event> script, std::string open_error = {})
       : script_(std::move(script)), open_error_(std::move(open_error)) {}
 
-  std::string Open(int width, int height, Transparency transparency) override {
+  WindowOpening Open(int width, int height, Transparency transparency) override {
     opened = {width, height};
     this->transparency = transparency;
-    return open_error_;
+    return {open_error_, open_error_.empty() ? "a warning" : ""};
   }
   void Resize(int width, int height) override { opened = {width, height}; }
   void SetTitle(std::string_view text) override { title = text; }
@@ -66,11 +66,14 @@ class FakeWindow final : public PictureWindow {
 struct Outcome {
   WindowEnd end;
   int status;
+  std::vector<std::string> warnings;
 };
 
 Outcome ShowWith(TForm5& form, FakeWindow& window) {
-  const WindowEnd end = ShowForm(form, window, Transparency::kKeyed);
-  return {end, ExitStatusOf(end)};
+  std::vector<std::string> warnings;
+  const WindowEnd end = ShowForm(form, window, Transparency::kKeyed,
+                                 [&warnings](const std::string& w) { warnings.push_back(w); });
+  return {end, ExitStatusOf(end), warnings};
 }
 
 TEST(FormWindowTest, ShowActivatesDrawsAndPresentsBeforeTheFirstPaint) {
@@ -90,6 +93,8 @@ TEST(FormWindowTest, ShowActivatesDrawsAndPresentsBeforeTheFirstPaint) {
   EXPECT_EQ(run.end.reason, Reason::kClick);
   EXPECT_TRUE(fixture.form.Closed());
   EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.warnings, std::vector<std::string>{"a warning"})
+      << "the window's warning is passed on";
 }
 
 TEST(FormWindowTest, EachWayOfEndingGivesItsExitStatus) {

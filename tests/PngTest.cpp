@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -55,19 +56,79 @@ TEST_F(PngTest, SixteenColourPaletteRoundTrip) {
   EXPECT_EQ(ReadPng(path)->pixels, bitmap);  // the old file stays
 }
 
-TEST_F(PngTest, FailuresNameThePathAndLeaveNoFile) {
+// The entries of a folder, by name.
+std::vector<std::string> Entries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(PngTest, FailuresGiveTheReasonAndLeaveNoFile) {
   const Bitmap bitmap(4, 4);
   fs::create_directories(folder_ / "a folder");
-  const std::string paths[] = {folder_ / "missing" / "picture.png", folder_ / "a folder",
-                               "/proc/version/picture.png"};
-  for (const std::string& path : paths) {
-    const std::string error = WritePng(bitmap, path);
-    EXPECT_NE(error.find(path), std::string::npos) << error;
-  }
-  EXPECT_TRUE(fs::is_directory(folder_ / "a folder"));
+  fs::create_symlink(folder_ / "loop-b", folder_ / "loop-a");
+  fs::create_symlink(folder_ / "loop-a", folder_ / "loop-b");
+  fs::create_symlink(folder_ / "missing" / "x.png", folder_ / "into-missing");
+  struct Case {
+    std::string path;
+    std::string reason;
+  } cases[] = {
+      {folder_ / "missing" / "picture.png", "No such file or directory"},
+      {folder_ / "a folder", "Is a directory"},
+      {(folder_ / "a folder").string() + "/", "Is a directory"},
+      {(folder_ / "new folder").string() + "/", "Is a directory"},
+      {"/proc/version/picture.png", "Not a directory"},
+      {folder_ / "loop-a", "Too many levels of symbolic links"},
+      {folder_ / "into-missing", "No such file or directory"},
+      {folder_ / (std::string(256, 'n') + ".png"), "File name too long"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WritePng(bitmap, c.path), c.reason) << c.path;
+  // Nothing half-written anywhere, and the links are as they were.
   EXPECT_TRUE(fs::is_empty(folder_ / "a folder"));
-  // Nothing half-written beside it either.
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator{}), 1);
+  EXPECT_EQ(Entries(folder_),
+            (std::vector<std::string>{"a folder", "into-missing", "loop-a", "loop-b"}));
+}
+
+TEST_F(PngTest, AReplacedFileKeepsItsModeAndAnyNameTheFileSystemTakesWorks) {
+  const Bitmap bitmap(3, 3, clLime);
+  // Its permissions stay, narrow or wide; other hard links keep the old contents.
+  for (const fs::perms mode : {fs::perms(0600), fs::perms(0640), fs::perms(0666)}) {
+    const fs::path file = folder_ / "kept.png", other = folder_ / "other-link.png";
+    std::ofstream(file) << "old";
+    fs::permissions(file, mode);
+    fs::create_hard_link(file, other);
+    ASSERT_EQ(WritePng(bitmap, file.string()), "");
+    EXPECT_EQ(fs::status(file).permissions(), mode);
+    EXPECT_EQ(ReadPng(file)->pixels, bitmap);
+    std::ifstream old(other);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "old");
+    fs::remove(file);
+    fs::remove(other);
+  }
+  // A new file gets what the umask leaves of 0666.
+  const mode_t mask = umask(022);
+  ASSERT_EQ(WritePng(bitmap, (folder_ / "new.png").string()), "");
+  umask(mask);
+  EXPECT_EQ(fs::status(folder_ / "new.png").permissions(), fs::perms(0644));
+  // Names up to the file system's limit, 255 bytes here, leave room for nothing more.
+  for (std::size_t length : {249u, 255u}) {
+    const fs::path longest = folder_ / (std::string(length - 4, 'n') + ".png");
+    EXPECT_EQ(WritePng(bitmap, longest.string()), "") << length;
+    EXPECT_TRUE(ReadPng(longest)) << length;
+  }
+}
+
+TEST_F(PngTest, ADanglingLinkGetsItsTargetMade) {
+  const Bitmap bitmap(2, 2, clRed);
+  fs::create_directories(folder_ / "pictures");
+  fs::create_symlink("pictures/target.png", folder_ / "link.png");  // relative to the link
+  ASSERT_EQ(WritePng(bitmap, (folder_ / "link.png").string()), "");
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder_ / "link.png")));
+  auto image = ReadPng(folder_ / "pictures" / "target.png");
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->pixels, bitmap);
+  EXPECT_EQ(Entries(folder_ / "pictures"), std::vector<std::string>{"target.png"});
 }
 
 TEST_F(PngTest, PipesAreWrittenInPlaceAndLinksFollowed) {

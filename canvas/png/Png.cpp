@@ -119,9 +119,7 @@ bool WriteEncoded(std::FILE* file, const Encoded& encoded) {
   return true;
 }
 
-std::string Failure(const std::string& path, int error) {
-  return path + ": " + (error ? std::strerror(error) : "cannot write the PNG");
-}
+std::string Failure(int error) { return error ? std::strerror(error) : "cannot write the PNG"; }
 
 // Follows symbolic links from `path` to the name the picture is to have, which need not exist
 // yet. Empty, with `error` set, for a loop.
@@ -236,10 +234,10 @@ class TemporaryFile {
 // to replace, and replacing it would be wrong.
 std::string WriteInPlace(const Encoded& encoded, const std::string& path) {
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-  if (!file) return Failure(path, errno);
+  if (!file) return Failure(errno);
   errno = 0;
   if (!WriteEncoded(file.get(), encoded) || std::fflush(file.get()) != 0) {
-    return Failure(path, errno);
+    return Failure(errno);
   }
   return {};
 }
@@ -260,24 +258,24 @@ std::string WritePng(const Bitmap& bitmap, std::FILE* stream, PngFormat format) 
 std::string WritePng(const Bitmap& bitmap, const std::string& path, PngFormat format) {
   std::string error_text;
   const std::optional<Encoded> encoded = Encode(bitmap, format, error_text);
-  if (!encoded) return path + ": " + error_text;
-  if (path.ends_with('/')) return Failure(path, EISDIR);
+  if (!encoded) return error_text;
+  if (path.ends_with('/')) return Failure(EISDIR);
 
   int error = 0;
   const std::string target = FollowLinks(path, error);
-  if (error) return Failure(path, error);
+  if (error) return Failure(error);
   struct stat status {};
   const bool exists = stat(target.c_str(), &status) == 0;
-  if (exists && S_ISDIR(status.st_mode)) return Failure(path, EISDIR);
+  if (exists && S_ISDIR(status.st_mode)) return Failure(EISDIR);
   if (exists && !S_ISREG(status.st_mode)) return WriteInPlace(*encoded, target);
   // Replace only what we may write, as a redirection would.
   if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-    return Failure(path, errno);
+    return Failure(errno);
   }
 
   const std::size_t slash = target.rfind('/');
   TemporaryFile temporary(slash == std::string::npos ? "" : target.substr(0, slash + 1), error);
-  if (error) return Failure(path, error);
+  if (error) return Failure(error);
   const int descriptor = temporary.Descriptor();
   if (exists) {
     // The new file takes the old one's place: its owner where we may give it, its permissions.
@@ -285,7 +283,7 @@ std::string WritePng(const Bitmap& bitmap, const std::string& path, PngFormat fo
     fchmod(descriptor, status.st_mode & 07777);
   }
   std::unique_ptr<std::FILE, FileCloser> file(fdopen(dup(descriptor), "wb"));
-  if (!file) return Failure(path, errno);
+  if (!file) return Failure(errno);
   errno = 0;
   bool written = WriteEncoded(file.get(), *encoded) && std::fflush(file.get()) == 0;
   error = errno;
@@ -301,8 +299,8 @@ std::string WritePng(const Bitmap& bitmap, const std::string& path, PngFormat fo
     written = false;
     error = errno;
   }
-  if (!written) return Failure(path, error);
-  if (!temporary.RenameTo(target)) return Failure(path, errno);
+  if (!written) return Failure(error);
+  if (!temporary.RenameTo(target)) return Failure(errno);
   return {};
 }
 

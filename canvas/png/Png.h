@@ -12,8 +12,8 @@
 // colours with white among them, transparent (a picture with more colours fails).
 enum class PngFormat { kRgba, kPalette16 };
 
-// Writes the bitmap as a PNG file at `path`. Returns an empty string on success, else a message
-// that names the path and the reason.
+// Writes the bitmap as a PNG file at `path`. Returns an empty string on success, else the
+// reason, such as "Permission denied".
 //
 // An ordinary file appears whole or not at all: the picture is written to a temporary file in
 // the same folder, which is renamed over the path at the end and removed on any failure or on

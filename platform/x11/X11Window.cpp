@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xinerama.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/Xrender.h>
 #include <X11/keysym.h>
@@ -22,14 +23,19 @@
 #include <optional>
 #include <vector>
 
+#include "Quote.h"
 #include "Window.h"
 
 namespace {
 
-// Xlib reports protocol errors through a callback; remember the last one and carry on.
+// Xlib reports protocol errors through a callback, which must not make requests of its own:
+// remember the first one since the last look, with its text, and carry on.
 int last_x_error = 0;
-int RecordXError(Display*, XErrorEvent* event) {
+char last_x_error_text[128];
+int RecordXError(Display* display, XErrorEvent* event) {
+  if (last_x_error) return 0;
   last_x_error = event->error_code;
+  XGetErrorText(display, event->error_code, last_x_error_text, sizeof last_x_error_text);
   return 0;
 }
 
@@ -52,36 +58,68 @@ struct Rect {
 
 // Every atom the window uses, interned in one round trip.
 struct Atoms {
-  Atom net_wm_name, utf8_string, motif_wm_hints, wm_delete_window, net_wm_pid, compositor;
+  Atom net_wm_name, utf8_string, motif_wm_hints, wm_delete_window, net_wm_pid, wm_state, compositor;
 
   static Atoms Intern(Display* display, int screen) {
     const std::string compositor = "_NET_WM_CM_S" + std::to_string(screen);
     char* names[] = {const_cast<char*>("_NET_WM_NAME"),    const_cast<char*>("UTF8_STRING"),
                      const_cast<char*>("_MOTIF_WM_HINTS"), const_cast<char*>("WM_DELETE_WINDOW"),
-                     const_cast<char*>("_NET_WM_PID"),     const_cast<char*>(compositor.c_str())};
-    Atom atoms[6];
-    XInternAtoms(display, names, 6, False, atoms);
-    return {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5]};
+                     const_cast<char*>("_NET_WM_PID"),     const_cast<char*>("WM_STATE"),
+                     const_cast<char*>(compositor.c_str())};
+    Atom atoms[7];
+    XInternAtoms(display, names, 7, False, atoms);
+    return {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5], atoms[6]};
   }
 };
 
-// The primary monitor, or the whole screen when RandR names none.
-Rect PrimaryMonitor(Display* display, int screen) {
-  Rect whole{0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)};
+// The monitor to centre on: the primary one, where RandR names one; else the one under the
+// pointer, which is where the user is looking; else the whole screen. RandR knows the monitors
+// of most servers; where Xinerama reports more heads than RandR (nested servers such as
+// Xephyr), its heads are the monitors.
+Rect ChosenMonitor(Display* display, int screen) {
+  const Rect whole{0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)};
+  std::vector<Rect> monitors;
+  int primary = -1;
   int event_base, error_base;
-  if (!XRRQueryExtension(display, &event_base, &error_base)) return whole;
-  int count = 0;
-  XRRMonitorInfo* monitors = XRRGetMonitors(display, RootWindow(display, screen), True, &count);
-  if (!monitors) return whole;
-  Rect found = whole;
-  for (int i = 0; i < count; ++i) {
-    if (monitors[i].primary) {
-      found = {monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height};
-      break;
+  if (XRRQueryExtension(display, &event_base, &error_base)) {
+    int count = 0;
+    if (XRRMonitorInfo* found =
+            XRRGetMonitors(display, RootWindow(display, screen), True, &count)) {
+      for (int i = 0; i < count; ++i) {
+        monitors.push_back({found[i].x, found[i].y, found[i].width, found[i].height});
+        if (found[i].primary && primary < 0) primary = i;
+      }
+      XRRFreeMonitors(found);
     }
   }
-  XRRFreeMonitors(monitors);
-  return found;
+  if (XineramaQueryExtension(display, &event_base, &error_base) && XineramaIsActive(display)) {
+    int count = 0;
+    if (XineramaScreenInfo* heads = XineramaQueryScreens(display, &count)) {
+      if (count > static_cast<int>(monitors.size())) {
+        monitors.clear();
+        primary = -1;
+        for (int i = 0; i < count; ++i) {
+          monitors.push_back({heads[i].x_org, heads[i].y_org, heads[i].width, heads[i].height});
+        }
+      }
+      XFree(heads);
+    }
+  }
+  if (primary >= 0) return monitors[static_cast<std::size_t>(primary)];
+  if (monitors.empty()) return whole;
+  Window root, child;
+  int pointer_x, pointer_y, window_x, window_y;
+  unsigned int buttons;
+  if (XQueryPointer(display, RootWindow(display, screen), &root, &child, &pointer_x, &pointer_y,
+                    &window_x, &window_y, &buttons)) {
+    for (const Rect& monitor : monitors) {
+      if (pointer_x >= monitor.x && pointer_x < monitor.x + monitor.width &&
+          pointer_y >= monitor.y && pointer_y < monitor.y + monitor.height) {
+        return monitor;
+      }
+    }
+  }
+  return monitors.front();
 }
 
 // The kind of window: the screen's own visual, or a 32-bit one with alpha for a compositor.
@@ -153,13 +191,19 @@ class X11Window final : public PictureWindow {
     }
   }
 
-  std::string Open(int width, int height, Transparency transparency) override {
+  WindowOpening Open(int width, int height, Transparency transparency) override {
+    WindowOpening opening;
+    auto fail = [&opening](std::string error) {
+      opening.error = std::move(error);
+      return opening;
+    };
     const char* name = std::getenv("DISPLAY");
     if (!name || !*name) {
-      return "no display: DISPLAY is not set (use --output FILE.png to save the picture instead)";
+      return fail(
+          "no display: DISPLAY is not set (use --output FILE.png to save the picture instead)");
     }
     display_ = XOpenDisplay(nullptr);
-    if (!display_) return std::string("cannot open display \"") + name + "\"";
+    if (!display_) return fail("cannot open display " + Quoted(name));
     XSetErrorHandler(RecordXError);
     XSetIOErrorHandler(LostConnection);
     CatchSignals();
@@ -167,14 +211,28 @@ class X11Window final : public PictureWindow {
     const int screen = DefaultScreen(display_);
     int render_event, render_error;
     if (!XRenderQueryExtension(display_, &render_event, &render_error)) {
-      return "the X server lacks the RENDER extension";
+      return fail("the X server lacks the RENDER extension");
     }
     atoms_ = Atoms::Intern(display_, screen);
+    // A compositing manager owns that selection while it runs.
+    const bool compositor = XGetSelectionOwner(display_, atoms_.compositor) != None;
     std::optional<Surface> surface;
     if (transparency == Transparency::kAlpha ||
-        (transparency == Transparency::kAuto &&
-         XGetSelectionOwner(display_, atoms_.compositor) != None)) {
-      surface = ArgbSurface(display_, screen);  // a compositing manager owns that selection
+        (transparency == Transparency::kAuto && compositor)) {
+      surface = ArgbSurface(display_, screen);
+    }
+    if (transparency == Transparency::kAlpha && !surface) {
+      opening.warning =
+          "--transparency=alpha: this display has no 32-bit visual; showing the picture keyed "
+          "instead (--transparency=auto chooses by itself)";
+    } else if (transparency == Transparency::kAlpha && !compositor) {
+      opening.warning =
+          "--transparency=alpha without a compositing manager: the white of the picture will "
+          "show as black (--transparency=auto avoids this)";
+    } else if (transparency == Transparency::kKeyed && compositor) {
+      opening.warning =
+          "--transparency=keyed under a compositing manager: the white of the picture will show "
+          "as black (--transparency=auto avoids this)";
     }
     if (!surface) {
       surface = Surface{DefaultVisual(display_, screen), DefaultDepth(display_, screen),
@@ -183,7 +241,7 @@ class X11Window final : public PictureWindow {
     alpha_ = surface->alpha;
 
     // Centred on the primary monitor at the size the window has when it is first shown.
-    const Rect monitor = PrimaryMonitor(display_, screen);
+    const Rect monitor = ChosenMonitor(display_, screen);
     const Rect where{monitor.x + std::max((monitor.width - width) / 2, 0),
                      monitor.y + std::max((monitor.height - height) / 2, 0), width, height};
     XSetWindowAttributes attributes{};
@@ -202,7 +260,7 @@ class X11Window final : public PictureWindow {
     XSync(display_, False);
     if (last_x_error) {
       window_ = 0;
-      return "cannot create the window (X error " + std::to_string(last_x_error) + ")";
+      return fail(std::string("cannot create the window: ") + last_x_error_text);
     }
     width_ = width;
     height_ = height;
@@ -211,9 +269,9 @@ class X11Window final : public PictureWindow {
     // RENDER's formats take a round trip; learn them before there is a picture to send.
     window_format_ = XRenderFindVisualFormat(display_, surface->visual);
     picture_format_ = PictureFormat(display_);
-    if (!window_format_ || !picture_format_) return "the X server cannot draw on this visual";
+    if (!window_format_ || !picture_format_) return fail("the X server cannot draw on this visual");
     whole_window_ = XRenderCreatePicture(display_, window_, window_format_, 0, nullptr);
-    return {};
+    return opening;
   }
 
   void Resize(int width, int height) override {
@@ -296,6 +354,12 @@ class X11Window final : public PictureWindow {
         XNextEvent(display_, &event);
         if (std::optional<WindowEnd> end = Handle(event)) return *end;
       }
+      // A request the server refused, such as sending the picture, leaves the window without
+      // it: better to say so than to wait for a click on nothing.
+      if (last_x_error) {
+        return {WindowEnd::Reason::kError, 0,
+                std::string("the X server refused a request: ") + last_x_error_text};
+      }
       pollfd waiting[] = {{ConnectionNumber(display_), POLLIN, 0}, {signals_, POLLIN, 0}};
       if (poll(waiting, 2, -1) < 0) continue;
       if (waiting[1].revents & POLLIN) {
@@ -311,11 +375,17 @@ class X11Window final : public PictureWindow {
   }
 
  private:
-  // Signals arrive as readable data beside the X connection, so the loop ends cleanly.
+  // Signals arrive as readable data beside the X connection, so the loop ends cleanly. A signal
+  // the program was started with ignored (nohup, a script's background job) stays ignored:
+  // blocking it for the signalfd would make it pending and so deliver it after all.
   void CatchSignals() {
     sigset_t handled;
     sigemptyset(&handled);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&handled, signal);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+      struct sigaction action {};
+      if (sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) continue;
+      sigaddset(&handled, signal);
+    }
     sigprocmask(SIG_BLOCK, &handled, &previous_mask_);
     signals_ = signalfd(-1, &handled, SFD_CLOEXEC);
   }
@@ -364,6 +434,18 @@ class X11Window final : public PictureWindow {
           }
         }
         break;
+      case DestroyNotify:
+        if (event.xdestroywindow.window == window_) {
+          return WindowEnd{WindowEnd::Reason::kError, 0, "another program destroyed the window"};
+        }
+        break;
+      case UnmapNotify:
+        if (event.xunmap.window == window_ && !Managed()) {
+          // Without a window manager nobody can bring the window back, and it would wait
+          // unseen for a click: show it again.
+          XMapRaised(display_, window_);
+        }
+        break;
       case KeyPress:
         if (XLookupKeysym(const_cast<XKeyEvent*>(&event.xkey), 0) == XK_Escape) {
           return Ask(WindowEnd::Reason::kEscape);
@@ -378,6 +460,21 @@ class X11Window final : public PictureWindow {
         break;
     }
     return std::nullopt;
+  }
+
+  // True while a window manager looks after the window: it sets WM_STATE on the windows it
+  // manages, and unmaps them itself to minimise them.
+  bool Managed() const {
+    Atom type;
+    int format;
+    unsigned long items, after;
+    unsigned char* data = nullptr;
+    const bool found =
+        XGetWindowProperty(display_, window_, atoms_.wm_state, 0, 2, False, AnyPropertyType, &type,
+                           &format, &items, &after, &data) == Success &&
+        type != None;
+    if (data) XFree(data);
+    return found;
   }
 
   std::optional<WindowEnd> Ask(WindowEnd::Reason reason) {

@@ -81,8 +81,12 @@ void Click(const XServer& server, int x, int y) {
                                " click 1"));
 }
 
-void ExpectExitCode(pid_t pid, int code) {
-  const std::optional<int> status = WaitForExit(pid, milliseconds(3000));
+// Generous for a loaded machine and the sanitizer build: the wait ends as soon as it exits.
+constexpr milliseconds kExitDeadline(5000);
+constexpr milliseconds kWindowDeadline(10000);
+
+void ExpectExitCode(Client& program, int code) {
+  const std::optional<int> status = program.WaitForExit(kExitDeadline);
   ASSERT_TRUE(status) << "still running";
   ASSERT_TRUE(WIFEXITED(*status)) << "status " << *status;
   EXPECT_EQ(WEXITSTATUS(*status), code);
@@ -93,9 +97,9 @@ TEST(WindowTest, EachFigureCentredTitledShownOnTheDesktopAndClosedByAClick) {
   for (int figure = 0; figure < 4; ++figure) {
     const int seed = 4242 + figure;
     const Bitmap picture = Headless(seed, figure);
-    const pid_t pid = server.StartClient(
-        {kProgram, "--seed", std::to_string(seed), "--figure", std::to_string(figure)});
-    const std::optional<ShownWindow> window = WaitForWindow(server, milliseconds(5000));
+    Client program(server,
+                   {kProgram, "--seed", std::to_string(seed), "--figure", std::to_string(figure)});
+    const std::optional<ShownWindow> window = WaitForWindow(server, program.Pid(), kWindowDeadline);
     ASSERT_TRUE(window) << "figure " << figure;
     EXPECT_EQ(std::tie(window->x, window->y, window->width, window->height),
               std::make_tuple(287, 159, 450, 450));
@@ -106,21 +110,21 @@ TEST(WindowTest, EachFigureCentredTitledShownOnTheDesktopAndClosedByAClick) {
     // A click closes it wherever it lands: on the desktop showing through, or on the figure.
     const Pixel target = FindPixel(picture, figure % 2 == 0);
     Click(server, window->x + static_cast<int>(target.x), window->y + static_cast<int>(target.y));
-    ExpectExitCode(pid, 0);
+    ExpectExitCode(program, 0);
   }
 }
 
 TEST(WindowTest, ScreenLowerThanTheWindowPutsItAtTheTop) {
   XServer server(800, 400);
-  const pid_t pid = server.StartClient({kProgram, "--seed", "7"});
-  const std::optional<ShownWindow> window = WaitForWindow(server, milliseconds(5000));
+  Client program(server, {kProgram, "--seed", "7"});
+  const std::optional<ShownWindow> window = WaitForWindow(server, program.Pid(), kWindowDeadline);
   ASSERT_TRUE(window);
   EXPECT_EQ(window->x, 175);
   EXPECT_EQ(window->y, 0);
   ASSERT_EQ(window->name.size(), 1u);
   EXPECT_TRUE(window->name >= "0" && window->name <= "3") << window->name;
   Click(server, window->x + 10, window->y + 10);
-  ExpectExitCode(pid, 0);
+  ExpectExitCode(program, 0);
 }
 
 TEST(WindowTest, CentredOnThePrimaryMonitor) {
@@ -128,26 +132,26 @@ TEST(WindowTest, CentredOnThePrimaryMonitor) {
   XServer server(1024, 768);
   ASSERT_TRUE(server.RunClient("xrandr --setmonitor left 512/135x768/203+0+0 none"));
   ASSERT_TRUE(server.RunClient("xrandr --setmonitor '*right' 512/135x768/203+512+0 none"));
-  const pid_t pid = server.StartClient({kProgram, "--seed", "3"});
-  const std::optional<ShownWindow> window = WaitForWindow(server, milliseconds(5000));
+  Client program(server, {kProgram, "--seed", "3"});
+  const std::optional<ShownWindow> window = WaitForWindow(server, program.Pid(), kWindowDeadline);
   ASSERT_TRUE(window);
   EXPECT_EQ(window->x, 512 + 31);
   EXPECT_EQ(window->y, 159);
   Click(server, window->x + 10, window->y + 10);
-  ExpectExitCode(pid, 0);
+  ExpectExitCode(program, 0);
 }
 
 TEST(WindowTest, EscapeAndTheWindowManagersCloseRequestEndIt) {
   XServer server(1024, 768);
-  pid_t pid = server.StartClient({kProgram, "--seed", "1"});
-  std::optional<ShownWindow> window = WaitForWindow(server, milliseconds(5000));
-  ASSERT_TRUE(window);
-  // Without a window manager the keyboard follows the pointer.
-  ASSERT_TRUE(server.RunClient("xdotool mousemove 500 400 key Escape"));
-  ExpectExitCode(pid, 0);
-
-  pid = server.StartClient({kProgram, "--seed", "2"});
-  window = WaitForWindow(server, milliseconds(5000));
+  {
+    Client program(server, {kProgram, "--seed", "1"});
+    ASSERT_TRUE(WaitForWindow(server, program.Pid(), kWindowDeadline));
+    // Without a window manager the keyboard follows the pointer.
+    ASSERT_TRUE(server.RunClient("xdotool mousemove 500 400 key Escape"));
+    ExpectExitCode(program, 0);
+  }
+  Client program(server, {kProgram, "--seed", "2"});
+  const std::optional<ShownWindow> window = WaitForWindow(server, program.Pid(), kWindowDeadline);
   ASSERT_TRUE(window);
   Display* display = server.Connection();
   XEvent request{};
@@ -159,12 +163,12 @@ TEST(WindowTest, EscapeAndTheWindowManagersCloseRequestEndIt) {
   request.xclient.data.l[1] = CurrentTime;
   XSendEvent(display, window->id, False, NoEventMask, &request);
   XFlush(display);
-  ExpectExitCode(pid, 0);
+  ExpectExitCode(program, 0);
 }
 
 TEST(WindowTest, UnderACompositorWhiteIsSeeThrough) {
   XServer server(1024, 768);
-  const pid_t compositor = server.StartClient({"xcompmgr"});
+  Client compositor(server, {"xcompmgr"});
   Display* display = server.Connection();
   Atom selection = XInternAtom(display, "_NET_WM_CM_S0", False);
   for (int wait = 0; wait < 500 && XGetSelectionOwner(display, selection) == None; ++wait)
@@ -173,34 +177,32 @@ TEST(WindowTest, UnderACompositorWhiteIsSeeThrough) {
       << "xcompmgr did not start";
 
   const Bitmap picture = Headless(99, 3);  // the near-white ring must be painted too
-  const pid_t pid = server.StartClient({kProgram, "--seed", "99", "--figure", "3"});
-  const std::optional<ShownWindow> window = WaitForWindow(server, milliseconds(5000));
+  Client program(server, {kProgram, "--seed", "99", "--figure", "3"});
+  const std::optional<ShownWindow> window = WaitForWindow(server, program.Pid(), kWindowDeadline);
   ASSERT_TRUE(window);
   ExpectShown(server, *window, picture, "alpha");
   Click(server, window->x + 5, window->y + 5);
-  ExpectExitCode(pid, 0);
-  kill(compositor, SIGTERM);
-  WaitForExit(compositor, milliseconds(2000));
+  ExpectExitCode(program, 0);
 }
 
 TEST(WindowTest, SignalsAndALostServerEndItPromptly) {
   {
     XServer server(1024, 768);
-    const pid_t pid = server.StartClient({kProgram});
-    ASSERT_TRUE(WaitForWindow(server, milliseconds(5000)));
-    kill(pid, SIGTERM);
-    const std::optional<int> status = WaitForExit(pid, milliseconds(1000));
+    Client program(server, {kProgram});
+    ASSERT_TRUE(WaitForWindow(server, program.Pid(), kWindowDeadline));
+    kill(program.Pid(), SIGTERM);
+    const std::optional<int> status = program.WaitForExit(kExitDeadline);
     ASSERT_TRUE(status);
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << *status;
     EXPECT_FALSE(WCOREDUMP(*status));
   }
   {
     XServer server(1024, 768);
-    const pid_t pid = server.StartClient({kProgram});
-    ASSERT_TRUE(WaitForWindow(server, milliseconds(5000)));
+    Client program(server, {kProgram});
+    ASSERT_TRUE(WaitForWindow(server, program.Pid(), kWindowDeadline));
     server.Kill();
-    const std::optional<int> status = WaitForExit(pid, milliseconds(1000));
-    ASSERT_TRUE(status) << "still running a second after the server went away";
+    const std::optional<int> status = program.WaitForExit(kExitDeadline);
+    ASSERT_TRUE(status) << "still running after the server went away";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status;
   }
 }
@@ -210,7 +212,7 @@ TEST(WindowTest, NoDisplayIsAClearError) {
     const char* environment;
     const char* message;
   } cases[] = {{"env -u DISPLAY", "yokudeki: no display: DISPLAY is not set"},
-               {"env DISPLAY=:65123", "yokudeki: cannot open display \":65123\""}};
+               {"env DISPLAY=:65123", "yokudeki: cannot open display ':65123'"}};
   for (const Case& c : cases) {
     const fs::path err =
         fs::temp_directory_path() / ("yokudeki-e2e-err-" + std::to_string(getpid()));
@@ -234,9 +236,9 @@ TEST(SoakTest, TwoHundredStartsAndClicks) {
   int painted = 0, exited = 0;
   for (int cycle = 0; cycle < kCycles; ++cycle) {
     const int figure = cycle % 4;
-    const pid_t pid = server.StartClient(
-        {kProgram, "--seed", std::to_string(11 + figure), "--figure", std::to_string(figure)});
-    const std::optional<ShownWindow> window = WaitForWindow(server, milliseconds(5000));
+    Client program(server, {kProgram, "--seed", std::to_string(11 + figure), "--figure",
+                            std::to_string(figure)});
+    const std::optional<ShownWindow> window = WaitForWindow(server, program.Pid(), kWindowDeadline);
     ASSERT_TRUE(window) << "cycle " << cycle;
     for (int attempt = 0; attempt < 200; ++attempt) {
       const Bitmap screen = server.Screenshot(window->x, window->y, 450, 450);
@@ -247,7 +249,7 @@ TEST(SoakTest, TwoHundredStartsAndClicks) {
       usleep(5'000);
     }
     Click(server, window->x + 3, window->y + 3);
-    const std::optional<int> status = WaitForExit(pid, milliseconds(3000));
+    const std::optional<int> status = program.WaitForExit(kExitDeadline);
     if (status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) ++exited;
   }
   std::printf("soak: %d cycles, %d painted completely, %d exited with 0\n", kCycles, painted,

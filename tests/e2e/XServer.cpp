@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -49,17 +50,26 @@ pid_t Spawn(const std::vector<std::string>& arguments, const std::string& displa
 TColor RootPattern(int x, int y) { return ((x / 8) + (y / 8)) % 2 ? kRootLight : kRootDark; }
 
 XServer::XServer(int width, int height) : width_(width), height_(height) {
-  // Xvfb picks a free display number and writes it to the pipe. -noreset keeps the root
-  // pattern when the last client leaves.
+  // -noreset keeps the root pattern when the last client leaves.
+  Start({"Xvfb", "-noreset", "-nolisten", "tcp", "-screen", "0",
+         std::to_string(width) + "x" + std::to_string(height) + "x24"},
+        "");
+}
+
+XServer::XServer(const std::vector<std::string>& command, const std::string& host) {
+  Start(command, host);
+}
+
+void XServer::Start(const std::vector<std::string>& command, const std::string& host) {
+  // The server picks a free display number and writes it to the pipe.
   int pipe_ends[2];
   if (pipe(pipe_ends) != 0) throw std::runtime_error("pipe");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 3);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_ = Spawn({"Xvfb", "-displayfd", "3", "-noreset", "-nolisten", "tcp", "-screen", "0",
-                std::to_string(width) + "x" + std::to_string(height) + "x24"},
-               "", &actions);
+  std::vector<std::string> arguments = command;
+  arguments.insert(arguments.begin() + 1, {"-displayfd", "3"});
+  pid_ = Spawn(arguments, host, &actions);
   posix_spawn_file_actions_destroy(&actions);
   close(pipe_ends[1]);
   std::string number;
@@ -67,12 +77,20 @@ XServer::XServer(int width, int height) : width_(width), height_(height) {
   char c;
   while (poll(&waiting, 1, 10'000) > 0 && read(pipe_ends[0], &c, 1) == 1 && c != '\n') number += c;
   close(pipe_ends[0]);
-  if (pid_ < 0 || number.empty()) throw std::runtime_error("Xvfb did not start");
+  if (pid_ < 0 || number.empty()) {
+    Kill();
+    throw std::runtime_error(command.front() + " did not start");
+  }
   name_ = ":" + number;
   display_ = XOpenDisplay(name_.c_str());
-  if (!display_) throw std::runtime_error("cannot connect to " + name_);
+  if (!display_) {
+    Kill();
+    throw std::runtime_error("cannot connect to " + name_);
+  }
 
   const int screen = DefaultScreen(display_);
+  width_ = DisplayWidth(display_, screen);
+  height_ = DisplayHeight(display_, screen);
   Window root = RootWindow(display_, screen);
   Pixmap tile =
       XCreatePixmap(display_, root, 16, 16, static_cast<unsigned>(DefaultDepth(display_, screen)));
@@ -151,7 +169,39 @@ pid_t XServer::StartClient(const std::vector<std::string>& arguments) const {
   return Spawn(arguments, name_, nullptr);
 }
 
-std::optional<ShownWindow> WaitForWindow(const XServer& server, std::chrono::milliseconds timeout) {
+// The process id a window names in _NET_WM_PID, or 0.
+long WindowPid(Display* display, Window window) {
+  Atom type;
+  int format;
+  unsigned long items, after;
+  unsigned char* data = nullptr;
+  long pid = 0;
+  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False,
+                         XA_CARDINAL, &type, &format, &items, &after, &data) == Success &&
+      data && items == 1) {
+    pid = *reinterpret_cast<long*>(data);
+  }
+  if (data) XFree(data);
+  return pid;
+}
+
+// True when process `child` is `pid` or was started by it.
+bool IsOrChildOf(long child, pid_t pid) {
+  if (child == pid) return true;
+  std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  // pid (comm) state ppid ...: the name may hold spaces, so count from its closing parenthesis.
+  const std::size_t close = line.rfind(')');
+  long state_skipped = 0;
+  char state;
+  return close != std::string::npos &&
+         std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &state_skipped) == 2 &&
+         state_skipped == pid;
+}
+
+std::optional<ShownWindow> WaitForWindow(const XServer& server, pid_t pid,
+                                         std::chrono::milliseconds timeout) {
   Display* display = server.Connection();
   const auto deadline = Clock::now() + timeout;
   Atom net_wm_name = XInternAtom(display, "_NET_WM_NAME", False);
@@ -162,13 +212,9 @@ std::optional<ShownWindow> WaitForWindow(const XServer& server, std::chrono::mil
     unsigned count = 0;
     XQueryTree(display, DefaultRootWindow(display), &root_return, &parent, &children, &count);
     for (unsigned i = 0; i < count; ++i) {
-      XClassHint hint{};
       XWindowAttributes attributes;
-      if (!XGetClassHint(display, children[i], &hint)) continue;
-      const bool ours = std::strcmp(hint.res_name, "yokudeki") == 0;
-      XFree(hint.res_name);
-      XFree(hint.res_class);
-      if (!ours || !XGetWindowAttributes(display, children[i], &attributes) ||
+      if (!IsOrChildOf(WindowPid(display, children[i]), pid) ||
+          !XGetWindowAttributes(display, children[i], &attributes) ||
           attributes.map_state != IsViewable) {
         continue;
       }
@@ -200,6 +246,15 @@ std::optional<ShownWindow> WaitForWindow(const XServer& server, std::chrono::mil
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return std::nullopt;
+}
+
+Client::~Client() {
+  if (pid_ > 0 && !reaped_) WaitForExit(std::chrono::milliseconds(0));
+}
+
+std::optional<int> Client::WaitForExit(std::chrono::milliseconds timeout) {
+  reaped_ = true;
+  return ::WaitForExit(pid_, timeout);
 }
 
 std::optional<int> WaitForExit(pid_t pid, std::chrono::milliseconds timeout) {

@@ -20,6 +20,9 @@ class XServer {
  public:
   // Starts Xvfb with one screen of the given size and paints the root pattern.
   XServer(int width, int height);
+  // Starts another X server (Xephyr, say) from `command`, which takes -displayfd, on the host
+  // display `host` (may be empty), and paints the root pattern.
+  XServer(const std::vector<std::string>& command, const std::string& host);
   ~XServer();
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
@@ -39,10 +42,12 @@ class XServer {
   void Kill();
 
  private:
+  void Start(const std::vector<std::string>& command, const std::string& host);
+
   pid_t pid_ = -1;
   std::string name_;
   Display* display_ = nullptr;
-  int width_, height_;
+  int width_ = 0, height_ = 0;
 };
 
 // The program's window as another client sees it.
@@ -52,8 +57,30 @@ struct ShownWindow {
   std::string name, net_wm_name;
 };
 
-// Waits for the program's top-level window to be mapped; nullopt after `timeout`.
-std::optional<ShownWindow> WaitForWindow(const XServer& server, std::chrono::milliseconds timeout);
+// A program started on a server. One still running when this goes away is killed and
+// reaped, so that a failed assertion leaves nothing behind.
+class Client {
+ public:
+  Client(const XServer& server, const std::vector<std::string>& arguments)
+      : pid_(server.StartClient(arguments)) {}
+  ~Client();
+  Client(const Client&) = delete;
+  Client& operator=(const Client&) = delete;
+
+  pid_t Pid() const { return pid_; }
+  // Its wait status once it has ended, or nullopt after `timeout` (it is then killed).
+  std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
+
+ private:
+  pid_t pid_;
+  bool reaped_ = false;
+};
+
+// Waits for the top-level window of the program with process id `pid` (by its _NET_WM_PID; a
+// program it started, as /usr/bin/time starts one, counts too) to be mapped; nullopt after
+// `timeout`.
+std::optional<ShownWindow> WaitForWindow(const XServer& server, pid_t pid,
+                                         std::chrono::milliseconds timeout);
 
 // Waits for a process to end; its wait status, or nullopt after `timeout` (the process is then
 // killed).
