@@ -38,6 +38,21 @@ bool PrintOut(const std::string& text) {
   return false;
 }
 
+std::string Describe(const TextWarning& warning) {
+  switch (warning.kind) {
+    case TextWarning::Kind::kNoJapaneseFace:
+      return "no Japanese font is installed; drawing text with \"" + warning.family +
+             "\" instead (install fonts-ipafont-gothic)";
+    case TextWarning::Kind::kUnreadableFont:
+      return "cannot read the font file " + Quoted(warning.file) +
+             (warning.family.empty() ? "; text is left out"
+                                     : "; drawing text with \"" + warning.family + "\"");
+    case TextWarning::Kind::kNoFace:
+      break;
+  }
+  return "no font is installed; text is left out (install fonts-ipafont-gothic)";
+}
+
 std::string VersionText() {
   return std::string(kProgramName) + " " + kFileVersion +
          "\nCopyright (C) 2026 yokudeki developers\n"
@@ -64,7 +79,8 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
 
-  SetTextWarningHandler([](const std::string& warning) { PrintError("warning: " + warning); });
+  SetTextWarningHandler(
+      [](const TextWarning& warning) { PrintError("warning: " + Describe(warning)); });
   SystemClock system_clock;
   FixedClock fixed_clock(options.seed.value_or(0));
   const Clock& clock = options.seed ? static_cast<const Clock&>(fixed_clock) : system_clock;

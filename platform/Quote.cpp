@@ -4,7 +4,7 @@
 #include <cstdio>
 
 std::string Quoted(std::string_view text) {
-  constexpr std::size_t kLongest = 64;  // characters shown before the cut
+  constexpr std::size_t kLongest = 200;  // characters shown before the cut
   std::string quoted = "'";
   std::size_t shown = 0;
   for (std::size_t at = 0; at < text.size(); ++shown) {

@@ -24,15 +24,24 @@ TEST(FormTest, TheSameMillisecondOfTheDayPicksTheSameFigure) {
   TForm5 form(clock, random);
   form.FormActivate(nullptr);
   const std::string first = form.Caption;
-  const Bitmap first_picture = *form.Image1.Picture();
   for (int day = 0; day < 3; ++day) {
     form.FormActivate(nullptr);
     EXPECT_EQ(form.Caption, first);
   }
-  // Drawn again on the same canvas, figures 1 to 3 look the same; the crown takes the width
-  // the last figure left, which its own tests cover.
-  if (first != "0") {
-    EXPECT_EQ(*form.Image1.Picture(), first_picture);
+}
+
+TEST(FormTest, DrawnAgainOnTheSameCanvasAFigureLooksTheSameButTheCrown) {
+  // The crown draws its leaves with the pen width the last figure left (its own tests cover
+  // how); the others set every width they use.
+  for (int figure = 0; figure < 4; ++figure) {
+    FixedClock clock(0);
+    Random random;
+    TForm5 form(clock, random);
+    form.SetFigureOverride(figure);
+    form.FormActivate(nullptr);
+    const Bitmap first_picture = *form.Image1.Picture();
+    form.FormActivate(nullptr);
+    EXPECT_EQ(*form.Image1.Picture() == first_picture, figure != 0) << "figure " << figure;
   }
 }
 

@@ -82,7 +82,7 @@ TEST(OptionsTest, BadCommandLines) {
        "--seed takes a millisecond of the day, 0 to 86399999, not "
        "'1\\x1B[2J\\x0A'"},
       {{"x\xff'"}, "unexpected argument 'x\\xFF\\x27'"},
-      {{std::string_view(kLong)}, "unexpected argument '" + std::string(64, 'a') + "...'"},
+      {{std::string_view(kLong)}, "unexpected argument '" + std::string(200, 'a') + "...'"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Parse(c.arguments).error, c.error) << c.arguments.front().substr(0, 20);
@@ -94,12 +94,14 @@ struct ProgramRun {
   std::string out, err;
 };
 
-// Runs the program with `arguments` and `environment` added to this process's environment.
-ProgramRun RunProgram(const std::string& arguments, const std::string& environment = "") {
+// Runs the program with `arguments` and `environment` added to this process's environment,
+// after `wrapper` (a command that runs another, such as setpriv) if there is one.
+ProgramRun RunProgram(const std::string& arguments, const std::string& environment = "",
+                      const std::string& wrapper = "") {
   const fs::path out = fs::temp_directory_path() / ("yokudeki-out-" + std::to_string(getpid()));
   const fs::path err = fs::temp_directory_path() / ("yokudeki-err-" + std::to_string(getpid()));
-  const std::string command = environment + " " YOKUDEKI_PROGRAM " " + arguments + " >" +
-                              out.string() + " 2>" + err.string() + " </dev/null";
+  const std::string command = environment + " " + wrapper + " " YOKUDEKI_PROGRAM " " + arguments +
+                              " >" + out.string() + " 2>" + err.string() + " </dev/null";
   const int status = std::system(command.c_str());
   auto slurp = [](const fs::path& path) {
     std::ifstream in(path);
@@ -112,6 +114,14 @@ ProgramRun RunProgram(const std::string& arguments, const std::string& environme
 }
 
 using ProgramTest = ScratchFolderTest;
+
+// The names in a folder, sorted.
+std::vector<std::string> Entries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 TEST_F(ProgramTest, HelpAndVersion) {
   const ProgramRun version = RunProgram("--version");
@@ -245,6 +255,80 @@ TEST_F(ProgramTest, OutputOnAFullOrReadOnlyFileSystemFailsCleanly) {
       EXPECT_EQ(entry.path().filename(), "filler") << "left behind: " << entry.path();
     }
   }
+}
+
+TEST_F(ProgramTest, AFileWeMayNotWriteIsRefusedAsARedirectionWould) {
+  // Root may write anything, so the program runs as an ordinary user where the test is root.
+  const bool root = geteuid() == 0;
+  fs::permissions(folder_, fs::perms::all);
+  const fs::path file = folder_ / "kept.png";
+  std::ofstream(file) << "old";
+  fs::permissions(file, fs::perms(0444));
+  const ProgramRun run =
+      RunProgram("--seed 0 --output " + file.string(), "",
+                 root ? "setpriv --reuid=nobody --regid=nogroup --clear-groups" : "");
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err,
+            "yokudeki: cannot save the picture to '" + file.string() + "': Permission denied\n");
+  std::ifstream old(file);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "old");
+  EXPECT_EQ(Entries(folder_), std::vector<std::string>{"kept.png"});
+}
+
+TEST_F(ProgramTest, ASignalDuringTheWriteLeavesNoTemporaryFile) {
+  // strace holds the program in its fsync, when the temporary file is there, long enough for
+  // the signal to arrive then.
+  // (A job the shell puts in the background ignores SIGINT, and so does the program then.)
+  for (int signal : {SIGTERM, SIGHUP}) {
+    const fs::path path = folder_ / "signalled.png";
+    const std::string command = "strace -f -o /dev/null -e inject=fsync:delay_enter=2000000 " +
+                                std::string(YOKUDEKI_PROGRAM) + " --seed 0 --output " +
+                                path.string() + " 2>/dev/null &";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    bool written = false;
+    for (int wait = 0; wait < 1000 && !written; ++wait) {
+      for (const std::string& name : Entries(folder_)) written |= name.starts_with(".yokudeki-");
+      if (!written) usleep(5'000);
+    }
+    ASSERT_TRUE(written) << "no temporary file appeared";
+    // The program itself, not strace, whose command line starts otherwise.
+    const std::string pattern = "^" + std::string(YOKUDEKI_PROGRAM) + " .*" + path.string();
+    ASSERT_EQ(std::system(("pkill -" + std::to_string(signal) + " -f '" + pattern + "'").c_str()),
+              0);
+    bool gone = false;
+    for (int wait = 0; wait < 2000 && !gone; ++wait) {
+      gone = std::system(("pgrep -f '" + pattern + "' >/dev/null").c_str()) != 0;
+      if (!gone) usleep(5'000);
+    }
+    ASSERT_TRUE(gone) << "still running after signal " << signal;
+    EXPECT_TRUE(Entries(folder_).empty())
+        << "signal " << signal << " left " << Entries(folder_).front();
+  }
+}
+
+TEST_F(ProgramTest, AnUnreadableFontIsNamedAndTheNextFaceDraws) {
+  // A face fontconfig knows from its cache, spoilt afterwards, as a broken disk or a half
+  // finished update would leave it; IPAGothic beside it can still draw.
+  const fs::path fonts = folder_ / "fonts";
+  fs::create_directories(fonts);
+  fs::copy_file("/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf", fonts / "ipagp.ttf");
+  fs::copy_file("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", fonts / "ipag.ttf");
+  const fs::path config = folder_ / "fonts.conf";
+  std::ofstream(config) << "<?xml version=\"1.0\"?><fontconfig><dir>" << fonts.string()
+                        << "</dir><cachedir>" << (folder_ / "cache").string()
+                        << "</cachedir></fontconfig>";
+  const std::string environment = "FONTCONFIG_FILE=" + config.string();
+  const fs::path path = folder_ / "picture.png";
+  ASSERT_EQ(RunProgram("--seed 0 --figure 1 --output " + path.string(), environment).err, "");
+  fs::resize_file(fonts / "ipagp.ttf", 1000);  // the folder's time, which fontconfig checks, stays
+
+  const ProgramRun run = RunProgram("--seed 0 --figure 1 --output " + path.string(), environment);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.err, "yokudeki: warning: cannot read the font file '" +
+                         (fonts / "ipagp.ttf").string() + "'; drawing text with \"IPAGothic\"\n");
+  auto image = ReadPng(path);
+  ASSERT_TRUE(image);
+  EXPECT_GT(PixelsOf(image->pixels, clFuchsia).size(), 500u) << "the lettering is drawn";
 }
 
 }  // namespace

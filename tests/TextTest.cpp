@@ -145,17 +145,24 @@ TEST(TextOutTest, SolidBrushFillsTheCellsFirst) {
 }
 
 TEST(TextOutTest, TextFarOutsideTheBitmapIsClipped) {
+  // Far out, nothing reaches the bitmap; near its edges, only the text's own colours do.
   for (int x : {INT_MIN, -5000, 440, INT_MAX}) {
     for (int y : {INT_MIN, -20, 445, INT_MAX}) {
       const Bitmap bitmap = DrawTextOnWhite(x, y, "よくでき", "@ＭＳ Ｐゴシック", 75, -1100, clRed);
-      EXPECT_EQ(bitmap.Width(), 450);
+      const std::vector<Pixel> painted = PixelsNot(bitmap, clWhite);
+      if (x != 440 || y == INT_MIN || y == INT_MAX) {
+        EXPECT_TRUE(painted.empty()) << x << ", " << y;
+      }
+      EXPECT_EQ(painted.size(), PixelsOf(bitmap, clRed).size() + PixelsOf(bitmap, clFuchsia).size())
+          << x << ", " << y;
     }
   }
-  // Invalid UTF-8 draws what it can and never crashes.
-  DrawTextOnWhite(10, 10,
-                  "\xff\xfe"
-                  "ab\xe3\x81",
-                  "IPAPGothic", 20, 0);
+  // Invalid UTF-8 draws what it can, and never crashes.
+  const Bitmap broken = DrawTextOnWhite(10, 10,
+                                        "\xff\xfe"
+                                        "ab\xe3\x81",
+                                        "IPAPGothic", 20, 0);
+  EXPECT_FALSE(PixelsNot(broken, clWhite).empty());
 }
 
 }  // namespace

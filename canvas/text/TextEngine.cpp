@@ -33,45 +33,55 @@ class Engine {
     }
     if (!library_ && FT_Init_FreeType(&library_) != 0) library_ = nullptr;
     const FaceCandidates candidates = FindFaces(family, code_points);
-    const Face* face = FirstThatOpens(candidates.covering);
-    if (!face) {
-      face = FirstThatOpens(candidates.partial);
-      Warn(face ? "no Japanese font is installed; drawing text with \"" + face->File().family +
-                      "\" instead (install fonts-ipafont-gothic)"
-                : "no font is installed; text is left out (install fonts-ipafont-gothic)");
+    std::string unreadable;  // the first font file that would have served but could not be read
+    const Face* face = FirstThatOpens(candidates.covering, unreadable);
+    if (face && !unreadable.empty()) {
+      Warn({TextWarning::Kind::kUnreadableFont, unreadable, face->File().family});
+    } else if (!face) {
+      face = FirstThatOpens(candidates.partial, unreadable);
+      if (face) {
+        Warn({TextWarning::Kind::kNoJapaneseFace, face->File().path, face->File().family});
+      } else if (!unreadable.empty()) {
+        Warn({TextWarning::Kind::kUnreadableFont, unreadable, ""});
+      } else {
+        Warn({TextWarning::Kind::kNoFace, "", ""});
+      }
     }
     if (face) known.push_back(face);
     return face;
   }
 
-  void SetWarningHandler(std::function<void(const std::string&)> handler) {
+  void SetWarningHandler(std::function<void(const TextWarning&)> handler) {
     warn_ = std::move(handler);
   }
 
  private:
   Engine() = default;
 
-  const Face* FirstThatOpens(const std::vector<FaceFile>& files) {
+  // The first face of `files` that can be read; the path of the first that cannot goes to
+  // `unreadable`, if that is still empty.
+  const Face* FirstThatOpens(const std::vector<FaceFile>& files, std::string& unreadable) {
     for (const FaceFile& file : files) {
       const std::string key = file.path + "#" + std::to_string(file.index);
       if (auto open = open_.find(key); open != open_.end()) return open->second.get();
       if (std::unique_ptr<Face> face = Face::Open(library_, file)) {
         return open_.emplace(key, std::move(face)).first->second.get();
       }
+      if (unreadable.empty()) unreadable = file.path;
     }
     return nullptr;
   }
 
-  void Warn(const std::string& message) {
+  void Warn(const TextWarning& warning) {
     if (warned_) return;
     warned_ = true;
-    if (warn_) warn_(message);
+    if (warn_) warn_(warning);
   }
 
   FT_Library library_ = nullptr;
   std::map<std::string, std::unique_ptr<Face>> open_;  // by file and face index
   std::map<std::string, std::vector<const Face*>> by_family_;
-  std::function<void(const std::string&)> warn_;
+  std::function<void(const TextWarning&)> warn_;
   bool warned_ = false;
 };
 
@@ -113,6 +123,6 @@ std::optional<TextMetrics> MeasureText(std::string_view name, int height, std::s
                      size.ascent,       size.cell - size.ascent, layout.advance};
 }
 
-void SetTextWarningHandler(std::function<void(const std::string&)> handler) {
+void SetTextWarningHandler(std::function<void(const TextWarning&)> handler) {
   Engine::Instance().SetWarningHandler(std::move(handler));
 }

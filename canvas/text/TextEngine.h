@@ -33,6 +33,16 @@ struct TextMetrics {
 };
 std::optional<TextMetrics> MeasureText(std::string_view name, int height, std::string_view text);
 
-// Where the engine sends its one warning, when no Japanese face can draw a text and it falls
-// back to the best face there is. Without a handler the warning is kept silent.
-void SetTextWarningHandler(std::function<void(const std::string&)> handler);
+// What the engine warns of, once: the text is drawn, but not as it should be.
+struct TextWarning {
+  enum class Kind {
+    kNoJapaneseFace,  // no Japanese face can draw the text: `family` draws it as well as it can
+    kUnreadableFont,  // the font `file` could not be read: `family` draws instead, if not empty
+    kNoFace,          // no face at all can be read: text is left out
+  };
+  Kind kind;
+  std::string file;
+  std::string family;
+};
+// Where the engine sends its one warning. Without a handler the warning is kept silent.
+void SetTextWarningHandler(std::function<void(const TextWarning&)> handler);

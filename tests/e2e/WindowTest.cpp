@@ -228,6 +228,139 @@ TEST(WindowTest, NoDisplayIsAClearError) {
   }
 }
 
+// The program started through the shell, so that a test can close its descriptors or ignore
+// signals first; `exec` keeps the program's own process id.
+std::vector<std::string> ThroughShell(const std::string& before, const std::string& arguments,
+                                      const std::string& redirections = "") {
+  return {"/bin/sh", "-c", before + " exec " + kProgram + " " + arguments + " " + redirections};
+}
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(HostileTest, ClosedStandardErrorWithAFontWarningStillShowsAndCloses) {
+  // The warning about the missing Japanese face used to go into the X connection, which had
+  // taken descriptor 2, and the window never came.
+  const fs::path folder =
+      fs::temp_directory_path() / ("yokudeki-e2e-fonts-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  std::ofstream(folder / "fonts.conf") << "<?xml version=\"1.0\"?><fontconfig>"
+                                          "<dir>/usr/share/fonts/truetype/dejavu</dir><cachedir>"
+                                       << (folder / "cache").string() << "</cachedir></fontconfig>";
+  XServer server(1024, 768);
+  Client program(server, ThroughShell("FONTCONFIG_FILE=" + (folder / "fonts.conf").string(),
+                                      "--seed 5", "2>&- 1>&- 0<&-"));
+  const std::optional<ShownWindow> window = WaitForWindow(server, program.Pid(), kWindowDeadline);
+  fs::remove_all(folder);
+  ASSERT_TRUE(window);
+  Click(server, window->x + 5, window->y + 5);
+  ExpectExitCode(program, 0);
+}
+
+TEST(HostileTest, SignalsIgnoredAtStartStayIgnored) {
+  XServer server(1024, 768);
+  for (int signal : {SIGHUP, SIGINT, SIGTERM}) {
+    Client program(server, ThroughShell("trap '' " + std::to_string(signal) + ";", "--seed 1"));
+    const std::optional<ShownWindow> window = WaitForWindow(server, program.Pid(), kWindowDeadline);
+    ASSERT_TRUE(window) << signal;
+    // The signal is there before the click: a program that took it would end by it, not by
+    // the click with 0.
+    kill(program.Pid(), signal);
+    Click(server, window->x + 5, window->y + 5);
+    ExpectExitCode(program, 0);
+  }
+}
+
+TEST(HostileTest, AnotherClientDestroyingTheWindowEndsItAndUnmappingShowsItAgain) {
+  XServer server(1024, 768);
+  {
+    const fs::path err =
+        fs::temp_directory_path() / ("yokudeki-e2e-destroy-" + std::to_string(getpid()));
+    Client program(server, ThroughShell("", "--seed 1", "2>" + err.string()));
+    const std::optional<ShownWindow> window = WaitForWindow(server, program.Pid(), kWindowDeadline);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(server.RunClient("xdotool windowclose " + std::to_string(window->id)));
+    ExpectExitCode(program, 1);
+    EXPECT_EQ(Slurp(err), "yokudeki: another program destroyed the window\n");
+    fs::remove(err);
+  }
+  {
+    Client program(server, {kProgram, "--seed", "2"});
+    const std::optional<ShownWindow> window = WaitForWindow(server, program.Pid(), kWindowDeadline);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(server.RunClient("xdotool windowunmap --sync " + std::to_string(window->id)));
+    // Without a window manager nobody else would bring it back.
+    ASSERT_TRUE(WaitForWindow(server, program.Pid(), kWindowDeadline)) << "not shown again";
+    Click(server, window->x + 5, window->y + 5);
+    ExpectExitCode(program, 0);
+  }
+}
+
+TEST(HostileTest, WithoutAPrimaryMonitorItIsCentredOnTheOneUnderThePointer) {
+  // Xephyr with two heads joined by Xinerama, of which RandR knows only the first and names
+  // no primary: centring on the whole screen put the window across the seam.
+  XServer host(1400, 600);
+  XServer nested({"Xephyr", "-noreset", "-nolisten", "tcp", "-screen", "640x480", "-screen",
+                  "640x480", "+xinerama"},
+                 host.Name());
+  ASSERT_EQ(nested.Width(), 1280);
+  Client program(nested, {kProgram, "--seed", "4"});
+  const std::optional<ShownWindow> window = WaitForWindow(nested, program.Pid(), kWindowDeadline);
+  ASSERT_TRUE(window);
+  Window root, child;
+  int pointer_x, pointer_y, x, y;
+  unsigned buttons;
+  XQueryPointer(nested.Connection(), DefaultRootWindow(nested.Connection()), &root, &child,
+                &pointer_x, &pointer_y, &x, &y, &buttons);
+  const int head_left = pointer_x < 640 ? 0 : 640;
+  EXPECT_EQ(window->x, head_left + 95);
+  EXPECT_EQ(window->y, 15);
+  Click(nested, window->x + 5, window->y + 5);
+  ExpectExitCode(program, 0);
+}
+
+TEST(HostileTest, ForcedTransparencyThatCannotWorkIsWarnedAbout) {
+  struct Case {
+    const char* mode;
+    bool compositor;
+    const char* warning;
+  } cases[] = {
+      {"alpha", false,
+       "yokudeki: warning: --transparency=alpha without a compositing manager: the white of the "
+       "picture will show as black (--transparency=auto avoids this)\n"},
+      {"keyed", true,
+       "yokudeki: warning: --transparency=keyed under a compositing manager: the white of the "
+       "picture will show as black (--transparency=auto avoids this)\n"},
+      {"auto", true, ""},
+      {"auto", false, ""},
+  };
+  for (const Case& c : cases) {
+    XServer server(1024, 768);
+    std::optional<Client> compositor;
+    if (c.compositor) {
+      compositor.emplace(server, std::vector<std::string>{"xcompmgr"});
+      Display* display = server.Connection();
+      const Atom selection = XInternAtom(display, "_NET_WM_CM_S0", False);
+      for (int wait = 0; wait < 500 && XGetSelectionOwner(display, selection) == None; ++wait) {
+        usleep(10'000);
+      }
+    }
+    const fs::path err =
+        fs::temp_directory_path() / ("yokudeki-e2e-warn-" + std::to_string(getpid()));
+    Client program(server, ThroughShell("", std::string("--seed 3 --transparency=") + c.mode,
+                                        "2>" + err.string()));
+    const std::optional<ShownWindow> window = WaitForWindow(server, program.Pid(), kWindowDeadline);
+    ASSERT_TRUE(window) << c.mode;
+    Click(server, window->x + 5, window->y + 5);
+    ExpectExitCode(program, 0);
+    EXPECT_EQ(Slurp(err), c.warning)
+        << c.mode << (c.compositor ? " with" : " without") << " a compositor";
+    fs::remove(err);
+  }
+}
+
 TEST(SoakTest, TwoHundredStartsAndClicks) {
   // Start, wait for the complete picture, click, expect 0; two hundred times in a row.
   XServer server(1024, 768);
