@@ -110,12 +110,14 @@ ParsedOptions ParseOptions(std::span<const std::string_view> arguments) {
       case kTransparencyOption:
         if (value == "auto") {
           options.transparency = Transparency::kAuto;
+        } else if (value == "shaped") {
+          options.transparency = Transparency::kShaped;
         } else if (value == "keyed") {
           options.transparency = Transparency::kKeyed;
         } else if (value == "alpha") {
           options.transparency = Transparency::kAlpha;
         } else {
-          parsed.error = "--transparency takes auto, keyed or alpha, not " + Quoted(value);
+          parsed.error = "--transparency takes auto, shaped, alpha or keyed, not " + Quoted(value);
           return parsed;
         }
         break;
@@ -147,10 +149,14 @@ praise "よくできました", standing on the desktop. A click anywhere on it 
                           not now
   -f, --figure=N          draw figure N: 0 crown, 1 cherry blossom, 2 spiral flower,
                           3 flower ring
-      --transparency=MODE how the window shows the desktop through the white:
-                          auto (default: alpha when a compositor runs, else keyed),
-                          keyed (paint only the picture's non-white pixels),
-                          alpha (a see-through window; needs a compositor)
+      --transparency=MODE how the desktop shows through the white:
+                          auto (default): alpha under a compositing manager,
+                            else shaped;
+                          shaped: the window has the shape of the figure and
+                            its lettering, and what is beneath shows as it is;
+                          alpha: a see-through window (needs a compositor);
+                          keyed: only the picture's non-white pixels are
+                            painted; the rest keeps what was there before
   -h, --help              show this help and exit
   -V, --version           show the version and exit
 

@@ -13,9 +13,10 @@
 
 // How the desktop is to show through the picture's white.
 enum class Transparency {
-  kAuto,   // the best the desktop offers
-  kKeyed,  // paint only the non-white pixels; the window has no background of its own
-  kAlpha,  // a window with an alpha channel, white fully transparent; needs a compositor
+  kAuto,    // alpha under a compositing manager, else shaped
+  kShaped,  // the window takes the shape of the non-white pixels; the rest shows what is beneath
+  kKeyed,   // paint only the non-white pixels; the window has no background of its own
+  kAlpha,   // a window with an alpha channel, white fully transparent; needs a compositor
 };
 
 // What the user did to end the window, or what else ended it.

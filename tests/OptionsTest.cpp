@@ -31,6 +31,7 @@ TEST(OptionsTest, GoodCommandLines) {
   EXPECT_TRUE(Parse({"--version"}).options.version);
   EXPECT_EQ(Parse({"--seed", "0"}).options.seed, 0);
   EXPECT_EQ(Parse({"--transparency", "keyed"}).options.transparency, Transparency::kKeyed);
+  EXPECT_EQ(Parse({"--transparency=shaped"}).options.transparency, Transparency::kShaped);
 
   // The GNU forms: abbreviations, short options joined or apart, "--" ending the options.
   const ParsedOptions short_forms = Parse({"-o", "b.png", "-s5", "-f", "2", "-h", "-V"});
@@ -75,7 +76,7 @@ TEST(OptionsTest, BadCommandLines) {
       {{"--seed", "99999999999999999999"},
        "--seed takes a millisecond of the day, 0 to 86399999, not '99999999999999999999'"},
       {{"--seed"}, "option '--seed' requires an argument"},
-      {{"--transparency=glass"}, "--transparency takes auto, keyed or alpha, not 'glass'"},
+      {{"--transparency=glass"}, "--transparency takes auto, shaped, alpha or keyed, not 'glass'"},
       {{"--help=yes"}, "option '--help' doesn't allow an argument"},
       // What is echoed is quoted safely and cut.
       {{"--seed", "1\x1b[2J\n"},

@@ -1,7 +1,17 @@
 // The window on an X server, drawn with the RENDER extension: the picture goes to the server
-// once, as it is, and every paint copies its non-white pixels onto the window. On an ordinary
-// window the rest is left as it was; a 32-bit window under a compositing manager gets fully
-// transparent pixels there, so the desktop shows through.
+// once, as it is, and every paint copies its non-white pixels onto the window.
+//
+// How the desktop shows through the white:
+// - shaped (no compositing manager): the window's shape (X Shape extension) is the picture's
+//   non-white pixels, so the server itself shows whatever is beneath the rest, as it changes;
+// - alpha (a compositing manager runs): a 32-bit window whose white pixels are fully
+//   transparent, shaped too, so that a compositor's shadow follows the figure;
+// - keyed: an unshaped window with no background that paints only the non-white pixels; the
+//   rest keeps what the window's pixels held before.
+// A shaped window takes no clicks outside its shape, so an input-only window covers the square
+// and is kept right above the picture's window in the stacking order: a click anywhere in the
+// square, see-through parts included, reaches the program, and a window stacked above the
+// picture still gets its own clicks.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -9,6 +19,7 @@
 #include <X11/extensions/Xinerama.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/Xrender.h>
+#include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 #include <poll.h>
 #include <signal.h>
@@ -58,17 +69,18 @@ struct Rect {
 
 // Every atom the window uses, interned in one round trip.
 struct Atoms {
-  Atom net_wm_name, utf8_string, motif_wm_hints, wm_delete_window, net_wm_pid, wm_state, compositor;
+  Atom net_wm_name, utf8_string, motif_wm_hints, wm_delete_window, net_wm_pid, wm_state,
+      compton_shadow, compositor;
 
   static Atoms Intern(Display* display, int screen) {
     const std::string compositor = "_NET_WM_CM_S" + std::to_string(screen);
     char* names[] = {const_cast<char*>("_NET_WM_NAME"),    const_cast<char*>("UTF8_STRING"),
                      const_cast<char*>("_MOTIF_WM_HINTS"), const_cast<char*>("WM_DELETE_WINDOW"),
                      const_cast<char*>("_NET_WM_PID"),     const_cast<char*>("WM_STATE"),
-                     const_cast<char*>(compositor.c_str())};
-    Atom atoms[7];
-    XInternAtoms(display, names, 7, False, atoms);
-    return {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5], atoms[6]};
+                     const_cast<char*>("_COMPTON_SHADOW"), const_cast<char*>(compositor.c_str())};
+    Atom atoms[8];
+    XInternAtoms(display, names, 8, False, atoms);
+    return {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5], atoms[6], atoms[7]};
   }
 };
 
@@ -216,15 +228,16 @@ class X11Window final : public PictureWindow {
     atoms_ = Atoms::Intern(display_, screen);
     // A compositing manager owns that selection while it runs.
     const bool compositor = XGetSelectionOwner(display_, atoms_.compositor) != None;
-    std::optional<Surface> surface;
-    if (transparency == Transparency::kAlpha ||
-        (transparency == Transparency::kAuto && compositor)) {
-      surface = ArgbSurface(display_, screen);
+    if (transparency == Transparency::kAuto) {
+      transparency = compositor ? Transparency::kAlpha : Transparency::kShaped;
     }
+    std::optional<Surface> surface;
+    if (transparency == Transparency::kAlpha) surface = ArgbSurface(display_, screen);
     if (transparency == Transparency::kAlpha && !surface) {
       opening.warning =
-          "--transparency=alpha: this display has no 32-bit visual; showing the picture keyed "
+          "--transparency=alpha: this display has no 32-bit visual; showing the picture shaped "
           "instead (--transparency=auto chooses by itself)";
+      transparency = Transparency::kShaped;
     } else if (transparency == Transparency::kAlpha && !compositor) {
       opening.warning =
           "--transparency=alpha without a compositing manager: the white of the picture will "
@@ -238,6 +251,9 @@ class X11Window final : public PictureWindow {
       surface = Surface{DefaultVisual(display_, screen), DefaultDepth(display_, screen),
                         DefaultColormap(display_, screen), false};
     }
+    int shape_event, shape_error;
+    shaped_ = transparency != Transparency::kKeyed &&
+              XShapeQueryExtension(display_, &shape_event, &shape_error);
     alpha_ = surface->alpha;
 
     // Centred on the primary monitor at the size the window has when it is first shown.
@@ -264,7 +280,23 @@ class X11Window final : public PictureWindow {
     }
     width_ = width;
     height_ = height;
+    place_ = where;
     SetManagerHints(where);
+    if (shaped_) {
+      // Shaped to nothing until there is a picture.
+      XShapeCombineRectangles(display_, window_, ShapeBounding, 0, 0, nullptr, 0, ShapeSet,
+                              YXBanded);
+      XSetWindowAttributes catcher{};
+      catcher.override_redirect = True;
+      // Keys too: without a window manager the keyboard follows the pointer, onto the catcher.
+      catcher.event_mask = ButtonPressMask | ButtonReleaseMask | KeyPressMask;
+      catcher_ =
+          XCreateWindow(display_, RootWindow(display_, screen), where.x, where.y,
+                        static_cast<unsigned>(width), static_cast<unsigned>(height), 0, 0,
+                        InputOnly, CopyFromParent, CWOverrideRedirect | CWEventMask, &catcher);
+      // Every change of the top-level windows' stacking or places comes here.
+      XSelectInput(display_, RootWindow(display_, screen), SubstructureNotifyMask);
+    }
 
     // RENDER's formats take a round trip; learn them before there is a picture to send.
     window_format_ = XRenderFindVisualFormat(display_, surface->visual);
@@ -331,6 +363,10 @@ class X11Window final : public PictureWindow {
 
     source_ = XRenderCreatePicture(display_, pixmap_, picture_format_, 0, nullptr);
     std::vector<XRectangle> shown = NonWhiteRuns(bitmap, width, height);
+    if (shaped_) {
+      XShapeCombineRectangles(display_, window_, ShapeBounding, 0, 0, shown.data(),
+                              static_cast<int>(shown.size()), ShapeSet, YXBanded);
+    }
     shown_part_ = XRenderCreatePicture(display_, window_, window_format_, 0, nullptr);
     XRenderSetPictureClipRectangles(display_, shown_part_, 0, 0, shown.data(),
                                     static_cast<int>(shown.size()));
@@ -434,13 +470,22 @@ class X11Window final : public PictureWindow {
           }
         }
         break;
+      case ConfigureNotify:
+      case MapNotify:
+      case ReparentNotify:
+      case CirculateNotify:
+        if (!placed_) KeepPlace();
+        if (catcher_) FollowPicture(event);
+        break;
       case DestroyNotify:
         if (event.xdestroywindow.window == window_) {
           return WindowEnd{WindowEnd::Reason::kError, 0, "another program destroyed the window"};
         }
         break;
       case UnmapNotify:
-        if (event.xunmap.window == window_ && !Managed()) {
+        if (event.xunmap.window != window_ || event.xunmap.event != window_) break;
+        if (catcher_) XUnmapWindow(display_, catcher_);
+        if (!Managed()) {
           // Without a window manager nobody can bring the window back, and it would wait
           // unseen for a click: show it again.
           XMapRaised(display_, window_);
@@ -460,6 +505,61 @@ class X11Window final : public PictureWindow {
         break;
     }
     return std::nullopt;
+  }
+
+  // Puts the picture where it was asked to be, once it is on the screen. Window managers place
+  // a new window's frame at the asked position, which for a window without decorations is the
+  // window's own; one that keeps room for decorations it does not draw (i3) moves the picture
+  // off centre, and a move asked for now puts it back. Done once, so as not to fight anyone.
+  void KeepPlace() {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display_, window_, &attributes) ||
+        attributes.map_state != IsViewable) {
+      return;
+    }
+    placed_ = true;
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(display_, window_, RootWindow(display_, DefaultScreen(display_)), 0, 0,
+                          &x, &y, &child);
+    if (x != place_.x || y != place_.y) XMoveWindow(display_, window_, place_.x, place_.y);
+  }
+
+  // Keeps the input catcher over the picture's window: at its place on the screen, and right
+  // above it (or above the frame a window manager put it in) in the stacking order; mapped
+  // while the picture's window is. Called for changes among the top-level windows and of the
+  // picture's own window.
+  void FollowPicture(const XEvent& event) {
+    const Window changed = event.type == ConfigureNotify  ? event.xconfigure.window
+                           : event.type == MapNotify      ? event.xmap.window
+                           : event.type == ReparentNotify ? event.xreparent.window
+                                                          : event.xcirculate.window;
+    if (changed == catcher_) return;  // our own restacking, reported back
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display_, window_, &attributes)) return;
+    if (attributes.map_state != IsViewable) return;
+    // The picture's top-level ancestor: itself, or a window manager's frame.
+    const Window root = RootWindow(display_, DefaultScreen(display_));
+    Window top = window_;
+    for (;;) {
+      Window root_return, parent;
+      Window* children = nullptr;
+      unsigned count = 0;
+      if (!XQueryTree(display_, top, &root_return, &parent, &children, &count)) return;
+      if (children) XFree(children);
+      if (parent == root || parent == None) break;
+      top = parent;
+    }
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(display_, window_, root, 0, 0, &x, &y, &child);
+    XWindowChanges changes{};
+    changes.x = x;
+    changes.y = y;
+    changes.sibling = top;
+    changes.stack_mode = Above;
+    XConfigureWindow(display_, catcher_, CWX | CWY | CWSibling | CWStackMode, &changes);
+    XMapWindow(display_, catcher_);
   }
 
   // True while a window manager looks after the window: it sets WM_STATE on the windows it
@@ -517,6 +617,11 @@ class X11Window final : public PictureWindow {
 
     Atom delete_window = atoms_.wm_delete_window;
     XSetWMProtocols(display_, window_, &delete_window, 1);
+    // Compositors in the compton family draw the shadow of a shaped window as its whole
+    // rectangle; this asks them for none, so no dark square surrounds the figure.
+    const long no_shadow = 0;
+    XChangeProperty(display_, window_, atoms_.compton_shadow, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&no_shadow), 1);
     const long pid = getpid();
     XChangeProperty(display_, window_, atoms_.net_wm_pid, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&pid), 1);
@@ -527,6 +632,10 @@ class X11Window final : public PictureWindow {
   sigset_t previous_mask_{};
   Atoms atoms_{};
   Window window_ = 0;
+  Window catcher_ = 0;  // the input-only window over a shaped picture, or 0
+  Rect place_{};        // where the window is to be
+  bool placed_ = false;
+  bool shaped_ = false;
   bool alpha_ = false;
   bool mapped_ = false;
   int width_ = 0, height_ = 0;

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "Png.h"
+#include "ScreenChecks.h"
 #include "TestSupport.h"
 #include "XServer.h"
 
@@ -17,80 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
-
-constexpr char kProgram[] = YOKUDEKI_PROGRAM;
-
-// The picture the program saves headless for this seed and figure.
-Bitmap Headless(int seed, int figure) {
-  const fs::path path =
-      fs::temp_directory_path() / ("yokudeki-e2e-" + std::to_string(getpid()) + ".png");
-  const std::string command = std::string(kProgram) + " --seed " + std::to_string(seed) +
-                              " --figure " + std::to_string(figure) + " --output " + path.string();
-  EXPECT_EQ(std::system(command.c_str()), 0);
-  auto image = ReadPng(path);
-  fs::remove(path);
-  return image ? image->pixels : Bitmap(0, 0);
-}
-
-// Pixels where the screen differs from the picture standing on the root pattern: every
-// non-white pixel of the picture shown, the pattern unchanged wherever the picture is white.
-std::size_t Mismatches(const Bitmap& screen, const Bitmap& picture, int left, int top) {
-  std::size_t mismatches = 0;
-  for (int y = 0; y < picture.Height(); ++y) {
-    for (int x = 0; x < picture.Width(); ++x) {
-      const TColor expected =
-          picture.Pixel(x, y) != clWhite ? picture.Pixel(x, y) : RootPattern(left + x, top + y);
-      mismatches += screen.Pixel(x, y) != expected;
-    }
-  }
-  return mismatches;
-}
-
-// Waits for the window to show the picture; on failure keeps the screenshot for a look.
-void ExpectShown(const XServer& server, const ShownWindow& window, const Bitmap& picture,
-                 const std::string& name) {
-  std::size_t mismatches = 0;
-  Bitmap screen(0, 0);
-  for (int attempt = 0; attempt < 300; ++attempt) {
-    screen = server.Screenshot(window.x, window.y, window.width, window.height);
-    mismatches = Mismatches(screen, picture, window.x, window.y);
-    if (mismatches == 0) {
-      // YOKUDEKI_SCREENSHOTS=1 keeps what the screen showed, to look at.
-      if (std::getenv("YOKUDEKI_SCREENSHOTS")) WritePng(screen, fs::absolute(name + ".png"));
-      return;
-    }
-    usleep(10'000);
-  }
-  const std::string path = fs::absolute(name + "_actual.png");
-  WritePng(screen, path);
-  ADD_FAILURE() << name << ": " << mismatches << " pixels differ; the screen is in " << path;
-}
-
-// A pixel of the window where the picture is white (see-through) or not (the figure).
-Pixel FindPixel(const Bitmap& picture, bool white) {
-  for (int y = 200; y < picture.Height(); ++y) {
-    for (int x = 100; x < picture.Width(); ++x) {
-      if ((picture.Pixel(x, y) == clWhite) == white) return {x, y};
-    }
-  }
-  return {0, 0};
-}
-
-void Click(const XServer& server, int x, int y) {
-  ASSERT_TRUE(server.RunClient("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
-                               " click 1"));
-}
-
-// Generous for a loaded machine and the sanitizer build: the wait ends as soon as it exits.
-constexpr milliseconds kExitDeadline(5000);
-constexpr milliseconds kWindowDeadline(10000);
-
-void ExpectExitCode(Client& program, int code) {
-  const std::optional<int> status = program.WaitForExit(kExitDeadline);
-  ASSERT_TRUE(status) << "still running";
-  ASSERT_TRUE(WIFEXITED(*status)) << "status " << *status;
-  EXPECT_EQ(WEXITSTATUS(*status), code);
-}
 
 TEST(WindowTest, EachFigureCentredTitledShownOnTheDesktopAndClosedByAClick) {
   XServer server(1024, 768);
@@ -226,18 +153,6 @@ TEST(WindowTest, NoDisplayIsAClearError) {
     EXPECT_FALSE(std::getline(in, line)) << "one line only";
     fs::remove(err);
   }
-}
-
-// The program started through the shell, so that a test can close its descriptors or ignore
-// signals first; `exec` keeps the program's own process id.
-std::vector<std::string> ThroughShell(const std::string& before, const std::string& arguments,
-                                      const std::string& redirections = "") {
-  return {"/bin/sh", "-c", before + " exec " + kProgram + " " + arguments + " " + redirections};
-}
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 TEST(HostileTest, ClosedStandardErrorWithAFontWarningStillShowsAndCloses) {

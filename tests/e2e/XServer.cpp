@@ -200,32 +200,51 @@ bool IsOrChildOf(long child, pid_t pid) {
          state_skipped == pid;
 }
 
+// The windows below the root, top-level ones and those a window manager has put in frames.
+std::vector<Window> WindowsBelowRoot(Display* display) {
+  std::vector<Window> found, pending{DefaultRootWindow(display)};
+  for (int depth = 0; depth < 3 && !pending.empty(); ++depth) {
+    std::vector<Window> next;
+    for (Window window : pending) {
+      Window root_return, parent;
+      Window* children = nullptr;
+      unsigned count = 0;
+      if (!XQueryTree(display, window, &root_return, &parent, &children, &count)) continue;
+      next.insert(next.end(), children, children + count);
+      if (children) XFree(children);
+    }
+    found.insert(found.end(), next.begin(), next.end());
+    pending = std::move(next);
+  }
+  return found;
+}
+
 std::optional<ShownWindow> WaitForWindow(const XServer& server, pid_t pid,
                                          std::chrono::milliseconds timeout) {
   Display* display = server.Connection();
   const auto deadline = Clock::now() + timeout;
   Atom net_wm_name = XInternAtom(display, "_NET_WM_NAME", False);
   Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-  while (Clock::now() < deadline) {
-    Window root_return, parent;
-    Window* children = nullptr;
-    unsigned count = 0;
-    XQueryTree(display, DefaultRootWindow(display), &root_return, &parent, &children, &count);
-    for (unsigned i = 0; i < count; ++i) {
+  // Windows may go away while they are looked at.
+  XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  std::optional<ShownWindow> result;
+  while (!result && Clock::now() < deadline) {
+    for (Window window : WindowsBelowRoot(display)) {
       XWindowAttributes attributes;
-      if (!IsOrChildOf(WindowPid(display, children[i]), pid) ||
-          !XGetWindowAttributes(display, children[i], &attributes) ||
+      if (!IsOrChildOf(WindowPid(display, window), pid) ||
+          !XGetWindowAttributes(display, window, &attributes) ||
           attributes.map_state != IsViewable) {
         continue;
       }
       ShownWindow shown;
-      shown.id = children[i];
-      shown.x = attributes.x;
-      shown.y = attributes.y;
+      shown.id = window;
+      Window child;
+      XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &shown.x, &shown.y,
+                            &child);
       shown.width = attributes.width;
       shown.height = attributes.height;
       char* name = nullptr;
-      if (XFetchName(display, children[i], &name) && name) {
+      if (XFetchName(display, window, &name) && name) {
         shown.name = name;
         XFree(name);
       }
@@ -233,19 +252,20 @@ std::optional<ShownWindow> WaitForWindow(const XServer& server, pid_t pid,
       int format;
       unsigned long items, after;
       unsigned char* data = nullptr;
-      if (XGetWindowProperty(display, children[i], net_wm_name, 0, 64, False, utf8, &type, &format,
+      if (XGetWindowProperty(display, window, net_wm_name, 0, 64, False, utf8, &type, &format,
                              &items, &after, &data) == Success &&
           data) {
         shown.net_wm_name.assign(reinterpret_cast<char*>(data), items);
         XFree(data);
       }
-      XFree(children);
-      return shown;
+      result = shown;
+      break;
     }
-    if (children) XFree(children);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!result) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  return std::nullopt;
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  return result;
 }
 
 Client::~Client() {

@@ -57,6 +57,9 @@ struct ShownWindow {
   std::string name, net_wm_name;
 };
 
+// The windows below the root: top-level ones and those a window manager has put in frames.
+std::vector<Window> WindowsBelowRoot(Display* display);
+
 // A program started on a server. One still running when this goes away is killed and
 // reaped, so that a failed assertion leaves nothing behind.
 class Client {

@@ -1,0 +1,47 @@
+#pragma once
+
+// What the window tests check on the screen, and how they drive the program.
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Bitmap.h"
+#include "TestSupport.h"
+#include "XServer.h"
+
+inline constexpr char kProgram[] = YOKUDEKI_PROGRAM;
+
+// Generous for a loaded machine and the sanitizer build: the waits end as soon as they can.
+inline constexpr std::chrono::milliseconds kExitDeadline(5000);
+inline constexpr std::chrono::milliseconds kWindowDeadline(10000);
+
+// The picture the program saves headless for this seed and figure.
+Bitmap Headless(int seed, int figure);
+
+// Pixels where the screen differs from the picture standing on the root pattern: every
+// non-white pixel of the picture shown, the pattern unchanged wherever the picture is white.
+std::size_t Mismatches(const Bitmap& screen, const Bitmap& picture, int left, int top);
+
+// Waits for the window to show the picture on the root pattern; on failure keeps the
+// screenshot for a look. YOKUDEKI_SCREENSHOTS=1 keeps it on success too.
+void ExpectShown(const XServer& server, const ShownWindow& window, const Bitmap& picture,
+                 const std::string& name);
+
+// A pixel of the window where the picture is white (see-through) or not (the figure).
+Pixel FindPixel(const Bitmap& picture, bool white);
+
+// Moves the pointer there and clicks the primary button.
+void Click(const XServer& server, int x, int y);
+
+// Expects the program to exit with `code` before the deadline.
+void ExpectExitCode(Client& program, int code);
+
+// The program started through the shell, so that a test can close its descriptors or ignore
+// signals first; `exec` keeps the program's own process id.
+std::vector<std::string> ThroughShell(const std::string& before, const std::string& arguments,
+                                      const std::string& redirections = "");
+
+// The whole contents of a file.
+std::string Slurp(const std::filesystem::path& path);
