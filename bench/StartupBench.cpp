@@ -3,9 +3,10 @@
 // runs beside a raw Xlib program that does the least there is to do (the floor), in turns, so
 // both meet the same machine. Then the peak memory of a windowed and a headless run.
 //
-// Usage: startup_bench [RUNS [PROGRAM...]]
-// Further PROGRAMs, other builds of yokudeki, are measured in the same turns, for comparing
-// two ways of starting in one run.
+// Usage: startup_bench [RUNS [COMMAND...]]
+// Further COMMANDs, other builds of yokudeki or other options ("yokudeki --transparency=keyed",
+// words split at spaces), are measured in the same turns, for comparing two ways of starting
+// in one run.
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -22,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -170,12 +172,14 @@ int main(int argc, char** argv) {
       {"yokudeki", {program, "--seed", "0", "--figure", "1"}, &yokudeki_complete, {}, {}},
       {"raw Xlib", {floor}, &floor_complete, {}, {}}};
   for (int extra = 2; extra < argc; ++extra) {
-    contenders.push_back(
-        {fs::path(argv[extra]).filename().string() + " (" + std::to_string(extra - 1) + ")",
-         {argv[extra], "--seed", "0", "--figure", "1"},
-         &yokudeki_complete,
-         {},
-         {}});
+    std::vector<std::string> command;
+    std::istringstream words(argv[extra]);
+    for (std::string word; words >> word;) command.push_back(word);
+    if (command.empty()) continue;
+    command.insert(command.end(), {"--seed", "0", "--figure", "1"});
+    std::string name = "(";
+    name.append(std::to_string(extra - 1)).append(") ").append(argv[extra]);
+    contenders.push_back({name, command, &yokudeki_complete, {}, {}});
   }
   for (Contender& contender : contenders) {
     Measure(server, contender.command, *contender.complete);  // warm the caches once
@@ -189,7 +193,7 @@ int main(int argc, char** argv) {
   }
   std::printf("%d runs each, Xvfb 1024x768, medians\n", runs);
   for (const Contender& contender : contenders) {
-    std::printf("  %-14s first paint %7.2f ms   exit after click %5.2f ms\n",
+    std::printf("  %-24s first paint %7.2f ms   exit after click %5.2f ms\n",
                 contender.name.c_str(), Median(contender.paint), Median(contender.exit));
   }
   std::printf("  first paint ratio yokudeki / raw Xlib: %.2f\n",

@@ -381,6 +381,9 @@ class X11Window final : public PictureWindow {
     // manager maps it later, the Expose paints it again.
     handler.Activated();
     XMapRaised(display_, window_);
+    // The catcher goes up with the picture, on top as the picture is, so that the first click
+    // counts however soon it comes; it follows the picture's window from then on.
+    if (catcher_) XMapRaised(display_, catcher_);
     mapped_ = true;
     Paint(0, 0, width_, height_);
 
