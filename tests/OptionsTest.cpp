@@ -116,14 +116,6 @@ ProgramRun RunProgram(const std::string& arguments, const std::string& environme
 
 using ProgramTest = ScratchFolderTest;
 
-// The names in a folder, sorted.
-std::vector<std::string> Entries(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST_F(ProgramTest, HelpAndVersion) {
   const ProgramRun version = RunProgram("--version");
   EXPECT_EQ(version.exit_code, 0);

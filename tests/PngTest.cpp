@@ -56,14 +56,6 @@ TEST_F(PngTest, SixteenColourPaletteRoundTrip) {
   EXPECT_EQ(ReadPng(path)->pixels, bitmap);  // the old file stays
 }
 
-// The entries of a folder, by name.
-std::vector<std::string> Entries(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST_F(PngTest, FailuresGiveTheReasonAndLeaveNoFile) {
   const Bitmap bitmap(4, 4);
   fs::create_directories(folder_ / "a folder");

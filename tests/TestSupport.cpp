@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <ostream>
 
 std::ostream& operator<<(std::ostream& out, const Pixel& pixel) {
@@ -63,6 +64,15 @@ std::int64_t SeedFor(int figure, std::int64_t from) {
   for (std::int64_t seed = from;; ++seed) {
     if (Activate(seed).caption == std::to_string(figure)) return seed;
   }
+}
+
+std::vector<std::string> Entries(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 void ScratchFolderTest::SetUp() {

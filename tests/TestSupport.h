@@ -57,6 +57,9 @@ std::vector<Pixel> PathPoints(const std::vector<CanvasCall>& calls);
 // A millisecond of the day whose activation picks `figure`, searching upward from `from`.
 std::int64_t SeedFor(int figure, std::int64_t from = 0);
 
+// The names in a folder, sorted.
+std::vector<std::string> Entries(const std::filesystem::path& folder);
+
 // A test with a folder of its own under the temporary directory, removed afterwards.
 class ScratchFolderTest : public ::testing::Test {
  protected:

@@ -40,10 +40,20 @@
 namespace {
 
 // Xlib reports protocol errors through a callback, which must not make requests of its own:
-// remember the first one since the last look, with its text, and carry on.
+// remember the first one since the last look, with its text, and carry on. Requests that may
+// fail without harm (following other clients' windows, which can change or vanish between a
+// look and a request) are marked by their serial numbers, and their errors are let go.
 int last_x_error = 0;
 char last_x_error_text[128];
+struct SerialRange {
+  unsigned long first, last;
+};
+std::vector<SerialRange> harmless_requests;
+
 int RecordXError(Display* display, XErrorEvent* event) {
+  for (const SerialRange& range : harmless_requests) {
+    if (event->serial >= range.first && event->serial <= range.last) return 0;
+  }
   if (last_x_error) return 0;
   last_x_error = event->error_code;
   XGetErrorText(display, event->error_code, last_x_error_text, sizeof last_x_error_text);
@@ -294,6 +304,10 @@ class X11Window final : public PictureWindow {
           XCreateWindow(display_, RootWindow(display_, screen), where.x, where.y,
                         static_cast<unsigned>(width), static_cast<unsigned>(height), 0, 0,
                         InputOnly, CopyFromParent, CWOverrideRedirect | CWEventMask, &catcher);
+      // Compositors of the compton family would draw a square shadow under it, too.
+      const long no_shadow = 0;
+      XChangeProperty(display_, catcher_, atoms_.compton_shadow, XA_CARDINAL, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(&no_shadow), 1);
       // Every change of the top-level windows' stacking or places comes here.
       XSelectInput(display_, RootWindow(display_, screen), SubstructureNotifyMask);
     }
@@ -533,6 +547,14 @@ class X11Window final : public PictureWindow {
   // while the picture's window is. Called for changes among the top-level windows and of the
   // picture's own window.
   void FollowPicture(const XEvent& event) {
+    const unsigned long first = NextRequest(display_);
+    FollowPictureNow(event);
+    // Keep the ranges of the last few rounds: their errors come back later.
+    if (harmless_requests.size() == 16) harmless_requests.erase(harmless_requests.begin());
+    harmless_requests.push_back({first, NextRequest(display_) - 1});
+  }
+
+  void FollowPictureNow(const XEvent& event) {
     const Window changed = event.type == ConfigureNotify  ? event.xconfigure.window
                            : event.type == MapNotify      ? event.xmap.window
                            : event.type == ReparentNotify ? event.xreparent.window
@@ -552,6 +574,14 @@ class X11Window final : public PictureWindow {
       if (children) XFree(children);
       if (parent == root || parent == None) break;
       top = parent;
+    }
+    if (top != window_ && top != hinted_frame_) {
+      // A compositor looks for the no-shadow hint on the window it draws, which is now the
+      // window manager's frame; it may have looked before the frame held the picture.
+      const long no_shadow = 0;
+      XChangeProperty(display_, top, atoms_.compton_shadow, XA_CARDINAL, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(&no_shadow), 1);
+      hinted_frame_ = top;
     }
     int x = 0, y = 0;
     Window child;
@@ -637,6 +667,7 @@ class X11Window final : public PictureWindow {
   Window window_ = 0;
   Window catcher_ = 0;  // the input-only window over a shaped picture, or 0
   Rect place_{};        // where the window is to be
+  Window hinted_frame_ = 0;
   bool placed_ = false;
   bool shaped_ = false;
   bool alpha_ = false;

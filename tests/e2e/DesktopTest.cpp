@@ -76,6 +76,15 @@ class OpenboxTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(WaitUntil([&] { return ManagerRuns(server_); })) << "openbox did not start";
+    // openbox names itself before it is ready, and a window mapped while it starts up stays
+    // unmapped; a window it has shown says that it is ready. Under load that may take a few
+    // tries.
+    bool ready = false;
+    for (int attempt = 0; attempt < 10 && !ready; ++attempt) {
+      Client probe(server_, {"xlogo", "-title", "probe"});
+      ready = WaitUntil([&] { return Shown(server_, "probe"); }, std::chrono::milliseconds(1000));
+    }
+    ASSERT_TRUE(ready) << "openbox shows no window";
   }
   XServer server_{1024, 768};
   Client manager_{server_, {"openbox", "--sm-disable"}};
