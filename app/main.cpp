@@ -79,6 +79,10 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
 
+  // The one thing kept between runs: which font file the face resolved to (see the README).
+  if (const std::string cache = UserCacheFolder(); !cache.empty()) {
+    SetFaceCacheFile(cache + "/yokudeki/faces");
+  }
   SetTextWarningHandler(
       [](const TextWarning& warning) { PrintError("warning: " + Describe(warning)); });
   SystemClock system_clock;

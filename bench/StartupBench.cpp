@@ -45,6 +45,13 @@ double Median(std::vector<double> values) {
   return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+// The q-th quartile (1 or 3), by the nearest rank.
+double Quartile(std::vector<double> values, int q) {
+  std::sort(values.begin(), values.end());
+  const std::size_t rank = (values.size() * static_cast<std::size_t>(q) + 3) / 4;
+  return values[std::min(values.size() - 1, rank == 0 ? 0 : rank - 1)];
+}
+
 struct Timing {
   double first_paint = 0, exit_after_click = 0;
 };
@@ -191,15 +198,23 @@ int main(int argc, char** argv) {
       contender.exit.push_back(timing.exit_after_click);
     }
   }
-  std::printf("%d runs each, Xvfb 1024x768, medians\n", runs);
+  std::printf("%d runs each, Xvfb 1024x768: median [first quartile - third quartile]\n", runs);
   for (const Contender& contender : contenders) {
-    std::printf("  %-24s first paint %7.2f ms   exit after click %5.2f ms\n",
-                contender.name.c_str(), Median(contender.paint), Median(contender.exit));
+    std::printf(
+        "  %s\n    first paint      %7.2f ms [%6.2f - %6.2f]\n"
+        "    exit after click %7.2f ms [%6.2f - %6.2f]\n",
+        contender.name.c_str(), Median(contender.paint), Quartile(contender.paint, 1),
+        Quartile(contender.paint, 3), Median(contender.exit), Quartile(contender.exit, 1),
+        Quartile(contender.exit, 3));
   }
-  std::printf("  first paint ratio yokudeki / raw Xlib: %.2f\n",
-              Median(contenders[0].paint) / Median(contenders[1].paint));
+  // The targets are ratios to the floor in the same run: first paint 2.0, exit 1.3.
+  std::printf(
+      "  yokudeki / raw Xlib: first paint %.2f (target 2.0), exit after click %.2f "
+      "(target 1.3)\n",
+      Median(contenders[0].paint) / Median(contenders[1].paint),
+      Median(contenders[0].exit) / Median(contenders[1].exit));
   const std::string saved = (fs::temp_directory_path() / "yokudeki-bench-memory.png").string();
-  std::printf("peak resident memory: window %ld kB, --output %ld kB\n",
+  std::printf("peak resident memory (target 12 MB): window %ld kB, --output %ld kB\n",
               PeakMemory(server, {program}, true),
               PeakMemory(server, {program, "--seed", "0", "--output", saved}, false));
   fs::remove(saved);

@@ -116,6 +116,11 @@ ProgramRun RunProgram(const std::string& arguments, const std::string& environme
 
 using ProgramTest = ScratchFolderTest;
 
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 TEST_F(ProgramTest, HelpAndVersion) {
   const ProgramRun version = RunProgram("--version");
   EXPECT_EQ(version.exit_code, 0);
@@ -322,6 +327,34 @@ TEST_F(ProgramTest, AnUnreadableFontIsNamedAndTheNextFaceDraws) {
   auto image = ReadPng(path);
   ASSERT_TRUE(image);
   EXPECT_GT(PixelsOf(image->pixels, clFuchsia).size(), 500u) << "the lettering is drawn";
+}
+
+TEST_F(ProgramTest, TheRememberedFaceSkipsFontconfigAndDrawsTheSame) {
+  const std::string environment = "XDG_CACHE_HOME=" + (folder_ / "cache").string();
+  const fs::path path = folder_ / "picture.png";
+  const std::string arguments = "--seed 0 --figure 1 --output " + path.string();
+  // The first run looks the face up and remembers it.
+  ASSERT_EQ(RunProgram(arguments, environment).exit_code, 0);
+  ASSERT_TRUE(fs::exists(folder_ / "cache" / "yokudeki" / "faces"));
+  EXPECT_EQ(ReadPng(path)->pixels, Activate(0, 1).picture);
+
+  // The next opens no fontconfig configuration at all, and draws the same picture.
+  const fs::path trace = folder_ / "trace";
+  const ProgramRun traced =
+      RunProgram(arguments, environment, "strace -f -e trace=open,openat -o " + trace.string());
+  ASSERT_EQ(traced.exit_code, 0);
+  const std::string opened = Slurp(trace);
+  EXPECT_EQ(opened.find("fonts.conf"), std::string::npos) << opened;
+  EXPECT_NE(opened.find("ipagp.ttf"), std::string::npos);
+  EXPECT_EQ(ReadPng(path)->pixels, Activate(0, 1).picture);
+
+  // A damaged cache is looked past, and mended.
+  std::ofstream(folder_ / "cache" / "yokudeki" / "faces") << "\x01garbage\n/dev/zero\t0\n";
+  const ProgramRun damaged = RunProgram(arguments, environment);
+  EXPECT_EQ(damaged.exit_code, 0);
+  EXPECT_EQ(damaged.err, "");
+  EXPECT_EQ(ReadPng(path)->pixels, Activate(0, 1).picture);
+  EXPECT_EQ(Slurp(folder_ / "cache" / "yokudeki" / "faces").rfind("yokudeki face cache", 0), 0u);
 }
 
 }  // namespace

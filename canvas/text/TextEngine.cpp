@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Face.h"
+#include "FaceCache.h"
 #include "FaceLookup.h"
 #include "GlyphBlit.h"
 #include "TextLayout.h"
@@ -32,12 +33,24 @@ class Engine {
       if (face->Covers(code_points)) return face;
     }
     if (!library_ && FT_Init_FreeType(&library_) != 0) library_ = nullptr;
+    // The face an earlier run found for this name, if it is still right and can draw the text,
+    // spares asking fontconfig.
+    if (std::optional<FaceFile> remembered = cache_.Find(family)) {
+      std::string unreadable;
+      const Face* face = FirstThatOpens({*remembered}, unreadable);
+      if (face && face->Covers(code_points)) {
+        known.push_back(face);
+        return face;
+      }
+    }
     const FaceCandidates candidates = FindFaces(family, code_points);
     std::string unreadable;  // the first font file that would have served but could not be read
     const Face* face = FirstThatOpens(candidates.covering, unreadable);
     if (face && !unreadable.empty()) {
       Warn({TextWarning::Kind::kUnreadableFont, unreadable, face->File().family});
-    } else if (!face) {
+    } else if (face) {
+      cache_.Remember(family, face->File());
+    } else {
       face = FirstThatOpens(candidates.partial, unreadable);
       if (face) {
         Warn({TextWarning::Kind::kNoJapaneseFace, face->File().path, face->File().family});
@@ -50,6 +63,8 @@ class Engine {
     if (face) known.push_back(face);
     return face;
   }
+
+  void SetCacheFile(std::string path) { cache_ = FaceCache(std::move(path)); }
 
   void SetWarningHandler(std::function<void(const TextWarning&)> handler) {
     warn_ = std::move(handler);
@@ -81,6 +96,7 @@ class Engine {
   FT_Library library_ = nullptr;
   std::map<std::string, std::unique_ptr<Face>> open_;  // by file and face index
   std::map<std::string, std::vector<const Face*>> by_family_;
+  FaceCache cache_{""};
   std::function<void(const TextWarning&)> warn_;
   bool warned_ = false;
 };
@@ -122,6 +138,8 @@ std::optional<TextMetrics> MeasureText(std::string_view name, int height, std::s
   return TextMetrics{face->File().path, face->File().family,     size.cell,     size.em,
                      size.ascent,       size.cell - size.ascent, layout.advance};
 }
+
+void SetFaceCacheFile(std::string path) { Engine::Instance().SetCacheFile(std::move(path)); }
 
 void SetTextWarningHandler(std::function<void(const TextWarning&)> handler) {
   Engine::Instance().SetWarningHandler(std::move(handler));

@@ -33,6 +33,10 @@ struct TextMetrics {
 };
 std::optional<TextMetrics> MeasureText(std::string_view name, int height, std::string_view text);
 
+// Where the engine remembers, between runs, which font file each face name resolved to (see
+// FaceCache.h); empty, the default, for nowhere. Set before any text is drawn or measured.
+void SetFaceCacheFile(std::string path);
+
 // What the engine warns of, once: the text is drawn, but not as it should be.
 struct TextWarning {
   enum class Kind {

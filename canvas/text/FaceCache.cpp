@@ -1,0 +1,163 @@
+#include "FaceCache.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+constexpr char kHeader[] = "yokudeki face cache 1";
+constexpr std::size_t kLongestLine = 4096;
+
+// A file's or folder's identity and time, or "-" where there is none.
+std::string StatStamp(const std::string& path) {
+  struct stat status {};
+  if (path.empty() || stat(path.c_str(), &status) != 0) return "-";
+  std::ostringstream stamp;
+  stamp << status.st_dev << ':' << status.st_ino << ':' << status.st_size << ':'
+        << status.st_mtim.tv_sec << '.' << status.st_mtim.tv_nsec;
+  return stamp.str();
+}
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// Everything that decides what fontconfig answers, as one line: the variables it reads, and
+// the times of its configuration files and folders and of the folders its caches are in.
+// Installing or removing fonts runs fc-cache, which rewrites a cache file and so changes a
+// cache folder's time.
+std::string FontconfigStamp() {
+  const std::string home = Environment("HOME");
+  const std::string config_home =
+      Environment("XDG_CONFIG_HOME").empty() ? home + "/.config" : Environment("XDG_CONFIG_HOME");
+  const std::string cache_home =
+      Environment("XDG_CACHE_HOME").empty() ? home + "/.cache" : Environment("XDG_CACHE_HOME");
+  const std::string data_home =
+      Environment("XDG_DATA_HOME").empty() ? home + "/.local/share" : Environment("XDG_DATA_HOME");
+  std::string stamp;
+  for (const char* variable : {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "HOME",
+                               "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"}) {
+    stamp += Environment(variable) + '\x1f';
+  }
+  const std::string paths[] = {
+      "/etc/fonts",
+      "/etc/fonts/fonts.conf",
+      "/etc/fonts/conf.d",
+      Environment("FONTCONFIG_FILE"),
+      Environment("FONTCONFIG_PATH"),
+      config_home + "/fontconfig",
+      config_home + "/fontconfig/fonts.conf",
+      config_home + "/fontconfig/conf.d",
+      "/var/cache/fontconfig",
+      cache_home + "/fontconfig",
+      home + "/.fonts",
+      data_home + "/fonts",
+      "/usr/share/fonts",
+      "/usr/local/share/fonts",
+  };
+  for (const std::string& path : paths) stamp += StatStamp(path) + ' ';
+  return stamp;
+}
+
+// True when `path` is an ordinary file that begins like a TrueType, OpenType or collection
+// file: never a device, a pipe or anything else a damaged cache might name.
+bool LooksLikeFont(const std::string& path) {
+  const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  struct stat status {};
+  unsigned char magic[4] = {};
+  const bool read_whole = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+                          read(descriptor, magic, sizeof magic) == sizeof magic;
+  close(descriptor);
+  if (!read_whole) return false;
+  static const unsigned char kMagics[][4] = {
+      {0x00, 0x01, 0x00, 0x00}, {'O', 'T', 'T', 'O'}, {'t', 'r', 'u', 'e'}, {'t', 't', 'c', 'f'}};
+  for (const auto& known : kMagics) {
+    if (std::memcmp(magic, known, sizeof magic) == 0) return true;
+  }
+  return false;
+}
+
+struct Record {
+  std::string family;
+  FaceFile file;
+  std::string file_stamp;
+};
+
+// The records of a cache file written under `stamp`; none for a file that is not one.
+std::vector<Record> ReadRecords(const std::string& path, const std::string& stamp) {
+  std::ifstream in(path);
+  std::string line;
+  std::vector<Record> records;
+  if (!std::getline(in, line) || line != kHeader) return records;
+  if (!std::getline(in, line) || line != stamp) return records;
+  while (std::getline(in, line) && line.size() < kLongestLine && records.size() < 16) {
+    // name asked for TAB path TAB face index TAB the face's family TAB the file's stamp
+    std::vector<std::string> fields;
+    std::istringstream parts(line);
+    for (std::string field; std::getline(parts, field, '\t');) fields.push_back(field);
+    if (fields.size() != 5 || fields[1].empty() || fields[1].front() != '/') continue;
+    char* end = nullptr;
+    const long index = std::strtol(fields[2].c_str(), &end, 10);
+    if (fields[2].empty() || *end || index < 0 || index > 0xFFFF) continue;
+    records.push_back({fields[0], {fields[1], static_cast<int>(index), fields[3]}, fields[4]});
+  }
+  return records;
+}
+
+}  // namespace
+
+std::optional<FaceFile> FaceCache::Find(const std::string& family) const {
+  if (path_.empty()) return std::nullopt;
+  for (const Record& record : ReadRecords(path_, FontconfigStamp())) {
+    if (record.family != family) continue;
+    if (record.file_stamp != StatStamp(record.file.path) || !LooksLikeFont(record.file.path)) {
+      return std::nullopt;
+    }
+    return record.file;
+  }
+  return std::nullopt;
+}
+
+void FaceCache::Remember(const std::string& family, const FaceFile& file) const {
+  for (const std::string* text : {&family, &file.path, &file.family}) {
+    if (path_.empty() || text->find_first_of("\t\n") != std::string::npos) return;
+  }
+  const std::string stamp = FontconfigStamp();
+  std::vector<Record> records;
+  for (Record& record : ReadRecords(path_, stamp)) {
+    if (record.family != family) records.push_back(std::move(record));
+  }
+  records.push_back({family, file, StatStamp(file.path)});
+
+  // The folder, private to the user, then a new file renamed over the old one.
+  const std::size_t slash = path_.rfind('/');
+  if (slash == std::string::npos || slash == 0) return;
+  for (std::size_t at = path_.find('/', 1); at != std::string::npos && at <= slash;
+       at = path_.find('/', at + 1)) {
+    mkdir(path_.substr(0, at).c_str(), 0700);
+  }
+  std::string temporary = path_ + ".XXXXXX";
+  const int descriptor = mkstemp(temporary.data());
+  if (descriptor < 0) return;
+  std::ostringstream text;
+  text << kHeader << '\n' << stamp << '\n';
+  for (const Record& record : records) {
+    text << record.family << '\t' << record.file.path << '\t' << record.file.index << '\t'
+         << record.file.family << '\t' << record.file_stamp << '\n';
+  }
+  const std::string contents = text.str();
+  const bool written =
+      write(descriptor, contents.data(), contents.size()) == static_cast<ssize_t>(contents.size());
+  if (close(descriptor) != 0 || !written || std::rename(temporary.c_str(), path_.c_str()) != 0) {
+    unlink(temporary.c_str());
+  }
+}

@@ -1,0 +1,109 @@
+// The face cache: a record is used only while it is whole and right, and a damaged or hostile
+// cache file never makes the engine open anything but a font.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "FaceCache.h"
+#include "TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using FaceCacheTest = ScratchFolderTest;
+
+constexpr char kFont[] = "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf";
+
+TEST_F(FaceCacheTest, ARememberedFaceIsFoundAgainUntilItsFileChanges) {
+  const fs::path font = folder_ / "face.ttf";
+  fs::copy_file(kFont, font);
+  const FaceCache cache((folder_ / "cache" / "yokudeki" / "faces").string());
+  EXPECT_FALSE(cache.Find("ＭＳ Ｐゴシック"));
+  cache.Remember("ＭＳ Ｐゴシック", {font.string(), 0, "IPAPGothic"});
+  cache.Remember("Other", {font.string(), 0, "IPAPGothic"});
+  const std::optional<FaceFile> found = cache.Find("ＭＳ Ｐゴシック");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->path, font.string());
+  EXPECT_EQ(found->family, "IPAPGothic");
+  EXPECT_TRUE(cache.Find("Other"));
+  EXPECT_FALSE(cache.Find("Unknown"));
+  // The folder is the user's own.
+  EXPECT_EQ(fs::status(folder_ / "cache" / "yokudeki").permissions(), fs::perms::owner_all);
+
+  fs::resize_file(font, 1000);  // another size: the record no longer holds
+  EXPECT_FALSE(cache.Find("ＭＳ Ｐゴシック"));
+}
+
+TEST_F(FaceCacheTest, AnotherFontconfigSetUpIsAMiss) {
+  const FaceCache cache((folder_ / "faces").string());
+  cache.Remember("ＭＳ Ｐゴシック", {kFont, 0, "IPAPGothic"});
+  ASSERT_TRUE(cache.Find("ＭＳ Ｐゴシック"));
+  setenv("FONTCONFIG_FILE", "/nonexistent/fonts.conf", 1);
+  EXPECT_FALSE(cache.Find("ＭＳ Ｐゴシック"));
+  unsetenv("FONTCONFIG_FILE");
+  EXPECT_TRUE(cache.Find("ＭＳ Ｐゴシック"));
+}
+
+TEST_F(FaceCacheTest, DamagedOrHostileRecordsAreNeverUsed) {
+  const fs::path cache_path = folder_ / "faces";
+  // A good file to learn the header and the stamp from.
+  const FaceCache cache(cache_path.string());
+  cache.Remember("F", {kFont, 0, "IPAPGothic"});
+  std::ifstream good(cache_path);
+  std::string header, stamp, record;
+  std::getline(good, header);
+  std::getline(good, stamp);
+  std::getline(good, record);
+  good.close();
+  const std::string file_stamp = record.substr(record.rfind('\t') + 1);
+
+  const fs::path text_file = folder_ / "not-a-font.ttf";
+  std::ofstream(text_file) << "just text, not a font";
+  const fs::path fifo = folder_ / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path link = folder_ / "link.ttf";
+  fs::create_symlink("/dev/zero", link);
+  struct Case {
+    const char* name;
+    std::string contents;
+  } cases[] = {
+      {"empty", ""},
+      {"garbage", std::string("\x00\xff\n\n\t\t", 6)},
+      {"another header", "some cache 9\n" + stamp + "\n" + record + "\n"},
+      {"another stamp", header + "\nstale\n" + record + "\n"},
+      {"relative path", header + "\n" + stamp + "\nF\tipagp.ttf\t0\tIPAPGothic\t" + file_stamp},
+      {"index out of range", header + "\n" + stamp + "\nF\t" + kFont + "\t70000\tX\t" + file_stamp},
+      {"index not a number", header + "\n" + stamp + "\nF\t" + kFont + "\t1x\tX\t" + file_stamp},
+      {"too few fields", header + "\n" + stamp + "\nF\t" + kFont + "\t0"},
+      {"a device", header + "\n" + stamp + "\nF\t/dev/zero\t0\tX\t-"},
+      {"a link to a device", header + "\n" + stamp + "\nF\t" + link.string() + "\t0\tX\t-"},
+      {"a pipe", header + "\n" + stamp + "\nF\t" + fifo.string() + "\t0\tX\t-"},
+      {"a text file", header + "\n" + stamp + "\nF\t" + text_file.string() + "\t0\tX\t-"},
+      {"a missing file", header + "\n" + stamp + "\nF\t/nonexistent.ttf\t0\tX\t-"},
+      {"an endless line", header + "\n" + stamp + "\n" + std::string(1 << 20, 'F')},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(cache_path, std::ios::binary | std::ios::trunc) << c.contents;
+    EXPECT_FALSE(cache.Find("F")) << c.name;
+  }
+  // The stamps of files that are not fonts were guessed above; a real one of a non-font must
+  // fail the content check too.
+  const FaceCache other((folder_ / "other").string());
+  other.Remember("F", {text_file.string(), 0, "X"});
+  EXPECT_FALSE(other.Find("F"));
+}
+
+TEST_F(FaceCacheTest, AFolderThatCannotBeWrittenIsNoError) {
+  const FaceCache cache("/proc/yokudeki/faces");
+  cache.Remember("F", {kFont, 0, "IPAPGothic"});
+  EXPECT_FALSE(cache.Find("F"));
+  const FaceCache none("");
+  none.Remember("F", {kFont, 0, "IPAPGothic"});
+  EXPECT_FALSE(none.Find("F"));
+}
+
+}  // namespace
