@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -107,6 +108,13 @@ int main(int argc, char** argv) {
   const WindowEnd end =
       ShowForm(form, *window, options.transparency,
                [](const std::string& warning) { PrintError("warning: " + warning); });
+  if (end.error.empty() && end.reason != WindowEnd::Reason::kSignal) {
+    // Closed by the user: the server frees the window and all that goes with it when the
+    // connection closes at exit, and closing it politely first takes a round trip that only
+    // keeps the user waiting. Nothing else is left to do but free memory.
+    std::fflush(stdout);
+    std::_Exit(ExitStatusOf(end));
+  }
   window.reset();
   if (!end.error.empty()) PrintError(end.error);
   if (end.reason == WindowEnd::Reason::kSignal) {

@@ -340,8 +340,9 @@ TEST_F(ProgramTest, TheRememberedFaceSkipsFontconfigAndDrawsTheSame) {
 
   // The next opens no fontconfig configuration at all, and draws the same picture.
   const fs::path trace = folder_ / "trace";
-  const ProgramRun traced =
-      RunProgram(arguments, environment, "strace -f -e trace=open,openat -o " + trace.string());
+  // (LeakSanitizer cannot watch a program that strace already traces.)
+  const ProgramRun traced = RunProgram(arguments, environment + " ASAN_OPTIONS=detect_leaks=0",
+                                       "strace -f -e trace=open,openat -o " + trace.string());
   ASSERT_EQ(traced.exit_code, 0);
   const std::string opened = Slurp(trace);
   EXPECT_EQ(opened.find("fonts.conf"), std::string::npos) << opened;
