@@ -129,16 +129,9 @@ TEST_F(OpenboxTest, EscapeAndTheWindowManagersCloseRequestStillEndIt) {
   const std::optional<ShownWindow> second = WaitForWindow(server_, closed.Pid(), kWindowDeadline);
   ASSERT_TRUE(second);
   Display* display = server_.Connection();
-  XEvent request{};
-  request.xclient.type = ClientMessage;
-  request.xclient.window = second->id;
-  request.xclient.message_type = XInternAtom(display, "_NET_CLOSE_WINDOW", False);
-  request.xclient.format = 32;
-  request.xclient.data.l[0] = CurrentTime;
-  request.xclient.data.l[1] = 2;  // from a pager or task bar
-  XSendEvent(display, DefaultRootWindow(display), False,
-             SubstructureRedirectMask | SubstructureNotifyMask, &request);
-  XFlush(display);
+  // CurrentTime, and 2: from a pager or task bar.
+  SendClientMessage(display, DefaultRootWindow(display), second->id, "_NET_CLOSE_WINDOW",
+                    {CurrentTime, 2}, SubstructureRedirectMask | SubstructureNotifyMask);
   ExpectExitCode(closed, 0);
 }
 

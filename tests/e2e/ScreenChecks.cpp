@@ -80,6 +80,19 @@ std::vector<std::string> ThroughShell(const std::string& before, const std::stri
   return {"/bin/sh", "-c", before + " exec " + kProgram + " " + arguments + " " + redirections};
 }
 
+void SendClientMessage(Display* display, Window destination, Window window, const char* type,
+                       std::initializer_list<long> data, long event_mask) {
+  XEvent message{};
+  message.xclient.type = ClientMessage;
+  message.xclient.window = window;
+  message.xclient.message_type = XInternAtom(display, type, False);
+  message.xclient.format = 32;
+  int at = 0;
+  for (long value : data) message.xclient.data.l[at++] = value;
+  XSendEvent(display, destination, False, event_mask, &message);
+  XFlush(display);
+}
+
 std::string Slurp(const fs::path& path) {
   std::ifstream in(path);
   return std::string(std::istreambuf_iterator<char>(in), {});

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,10 @@ void ExpectExitCode(Client& program, int code);
 // signals first; `exec` keeps the program's own process id.
 std::vector<std::string> ThroughShell(const std::string& before, const std::string& arguments,
                                       const std::string& redirections = "");
+
+// Sends a 32-bit client message of `type` about `window` to `destination`, with `data`.
+void SendClientMessage(Display* display, Window destination, Window window, const char* type,
+                       std::initializer_list<long> data, long event_mask);
 
 // The whole contents of a file.
 std::string Slurp(const std::filesystem::path& path);

@@ -81,15 +81,10 @@ TEST(WindowTest, EscapeAndTheWindowManagersCloseRequestEndIt) {
   const std::optional<ShownWindow> window = WaitForWindow(server, program.Pid(), kWindowDeadline);
   ASSERT_TRUE(window);
   Display* display = server.Connection();
-  XEvent request{};
-  request.xclient.type = ClientMessage;
-  request.xclient.window = window->id;
-  request.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-  request.xclient.format = 32;
-  request.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-  request.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display, window->id, False, NoEventMask, &request);
-  XFlush(display);
+  SendClientMessage(
+      display, window->id, window->id, "WM_PROTOCOLS",
+      {static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False)), CurrentTime},
+      NoEventMask);
   ExpectExitCode(program, 0);
 }
 
