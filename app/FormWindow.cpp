@@ -25,12 +25,16 @@ bool FormWindow::CloseOn(WindowEnd::Reason reason) {
 }
 
 WindowEnd ShowForm(TForm5& form, PictureWindow& window, Transparency transparency,
-                   const std::function<void(const std::string&)>& warn) {
+                   const std::function<void(const std::string&)>& warn,
+                   std::optional<std::chrono::milliseconds> timeout) {
   const WindowOpening opening = window.Open(form.ClientWidth(), form.ClientHeight(), transparency);
   if (!opening.error.empty()) return {WindowEnd::Reason::kError, 0, opening.error};
   if (!opening.warning.empty()) warn(opening.warning);
   FormWindow handler(form, window);
-  return window.Run(handler);
+  WindowEnd end = window.Run(handler, timeout);
+  // Out of time, the form closes as it would for a click.
+  if (end.reason == WindowEnd::Reason::kTimeout) form.Close();
+  return end;
 }
 
 int ExitStatusOf(const WindowEnd& end) {
@@ -38,6 +42,7 @@ int ExitStatusOf(const WindowEnd& end) {
     case WindowEnd::Reason::kClick:
     case WindowEnd::Reason::kEscape:
     case WindowEnd::Reason::kCloseRequest:
+    case WindowEnd::Reason::kTimeout:
       return 0;
     case WindowEnd::Reason::kSignal:
       return 128 + end.signal;

@@ -6,7 +6,9 @@
 // FormEraseBackground whether the background counts as erased; a click goes to Image1Click,
 // and Esc or the window manager's close request close the form.
 
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "Unit5.h"
@@ -25,11 +27,13 @@ class FormWindow final : public WindowHandler {
   PictureWindow& window_;
 };
 
-// Opens `window` at the form's client size and runs it with the form until it ends. What the
-// user should know before the window shows goes to `warn`.
+// Opens `window` at the form's client size and runs it with the form until it ends, or until
+// `timeout` has passed, when the form closes by itself. What the user should know before the
+// window shows goes to `warn`.
 WindowEnd ShowForm(TForm5& form, PictureWindow& window, Transparency transparency,
-                   const std::function<void(const std::string&)>& warn);
+                   const std::function<void(const std::string&)>& warn,
+                   std::optional<std::chrono::milliseconds> timeout = std::nullopt);
 
-// The exit status for how the window ended: 0 when the user closed it, 1 when the display or
-// the window failed. A signal's status is the caller's to give (see main).
+// The exit status for how the window ended: 0 when the user closed it or its time ran out, 1 when
+// the display or the window failed. A signal's status is the caller's to give (see main).
 int ExitStatusOf(const WindowEnd& end);

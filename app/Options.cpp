@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -22,13 +23,14 @@ std::optional<Integer> ParseInteger(std::string_view text) {
 }
 
 // "+": stop at the first operand (there are none to take); ":": report a missing value apart.
-constexpr char kShortOptions[] = "+:o:s:f:hV";
+constexpr char kShortOptions[] = "+:o:s:f:t:hV";
 constexpr int kTransparencyOption = 256;  // no short form
 const option kLongOptions[] = {
     {"output", required_argument, nullptr, 'o'},
     {"seed", required_argument, nullptr, 's'},
     {"figure", required_argument, nullptr, 'f'},
     {"transparency", required_argument, nullptr, kTransparencyOption},
+    {"timeout", required_argument, nullptr, 't'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -107,6 +109,21 @@ ParsedOptions ParseOptions(std::span<const std::string_view> arguments) {
         options.figure = figure;
         break;
       }
+      case 't': {
+        // A decimal number of seconds above 0, to the millisecond, at most a day.
+        double seconds = 0;
+        const char* end = value.data() + value.size();
+        auto [stop, error] = std::from_chars(value.data(), end, seconds, std::chars_format::fixed);
+        if (value.empty() || error != std::errc{} || stop != end || !(seconds > 0) ||
+            seconds > 86'400) {
+          parsed.error =
+              "--timeout takes a number of seconds above 0 (such as 2.5), not " + Quoted(value);
+          return parsed;
+        }
+        options.timeout =
+            std::chrono::milliseconds(std::max<long long>(1, std::llround(seconds * 1000)));
+        break;
+      }
       case kTransparencyOption:
         if (value == "auto") {
           options.transparency = Transparency::kAuto;
@@ -157,6 +174,8 @@ praise "よくできました", standing on the desktop. A click anywhere on it 
                           alpha: a see-through window (needs a compositor);
                           keyed: only the picture's non-white pixels are
                             painted; the rest keeps what was there before
+  -t, --timeout=SECONDS   close the picture by itself after SECONDS (such as 2.5),
+                          as a click would: the exit status is 0 either way
   -h, --help              show this help and exit
   -V, --version           show the version and exit
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -16,6 +17,7 @@ struct Options {
   std::optional<std::int64_t> seed;   // --seed MS: this millisecond of the day, not the clock's
   std::optional<int> figure;          // --figure N: draw figure N
   Transparency transparency = Transparency::kAuto;
+  std::optional<std::chrono::milliseconds> timeout;  // --timeout SECONDS: close by itself
 };
 
 // The options, or the one-line reason the command line is wrong.

@@ -105,13 +105,13 @@ int main(int argc, char** argv) {
   }
 
   std::unique_ptr<PictureWindow> window = MakePictureWindow();
-  const WindowEnd end =
-      ShowForm(form, *window, options.transparency,
-               [](const std::string& warning) { PrintError("warning: " + warning); });
+  const WindowEnd end = ShowForm(
+      form, *window, options.transparency,
+      [](const std::string& warning) { PrintError("warning: " + warning); }, options.timeout);
   if (end.error.empty() && end.reason != WindowEnd::Reason::kSignal) {
-    // Closed by the user: the server frees the window and all that goes with it when the
-    // connection closes at exit, and closing it politely first takes a round trip that only
-    // keeps the user waiting. Nothing else is left to do but free memory.
+    // Closed by the user (or its time ran out): the server frees the window and all that goes with
+    // it when the connection closes at exit, and closing it politely first takes a round trip that
+    // only keeps the user waiting. Nothing else is left to do but free memory.
     std::fflush(stdout);
     std::_Exit(ExitStatusOf(end));
   }

@@ -5,7 +5,9 @@
 // window knows pictures and events, nothing of what the program draws or why; the program
 // answers its events through a WindowHandler.
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +30,7 @@ struct WindowEnd {
     kSignal,        // SIGINT, SIGTERM or SIGHUP
     kLostDisplay,   // the connection to the display went away
     kError,         // the window could not be made or kept
+    kTimeout,       // the time given to Run ran out
   };
   Reason reason = Reason::kError;
   int signal = 0;     // with kSignal
@@ -68,8 +71,10 @@ class PictureWindow {
   // Shows `picture` from now on, without its white pixels, and repaints. The window keeps
   // what it needs of the picture; later changes to the bitmap need another Present.
   virtual void Present(const Bitmap& picture) = 0;
-  // Shows the window and runs it until the handler closes it or something else ends it.
-  virtual WindowEnd Run(WindowHandler& handler) = 0;
+  // Shows the window and runs it until the handler closes it or something else ends it; with
+  // a `timeout`, until that much time has passed since it was shown, at the latest.
+  virtual WindowEnd Run(WindowHandler& handler,
+                        std::optional<std::chrono::milliseconds> timeout = std::nullopt) = 0;
 };
 
 // The window of the platform this program is built for, not yet open.

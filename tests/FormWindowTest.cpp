@@ -34,7 +34,8 @@ class FakeWindow final : public PictureWindow {
   void SetTitle(std::string_view text) override { title = text; }
   void Present(const Bitmap& picture) override { presented.push_back(picture); }
 
-  WindowEnd Run(WindowHandler& handler) override {
+  WindowEnd Run(WindowHandler& handler, std::optional<std::chrono::milliseconds> timeout) override {
+    this->timeout = timeout;
     ++runs;
     for (const Event& event : script_) {
       if (const Step* step = std::get_if<Step>(&event)) {
@@ -57,6 +58,7 @@ class FakeWindow final : public PictureWindow {
   std::vector<Bitmap> presented;
   std::vector<bool> background_erased;
   int runs = 0;
+  std::optional<std::chrono::milliseconds> timeout;
 
  private:
   std::vector<Event> script_;
@@ -110,6 +112,7 @@ TEST(FormWindowTest, EachWayOfEndingGivesItsExitStatus) {
       {"lost display", End(Reason::kLostDisplay, 0, "lost the connection"), 1, false},
       {"error", End(Reason::kError, 0, "X error"), 1, false},
       {"SIGTERM", End(Reason::kSignal, 15), 128 + 15, false},
+      {"timeout", End(Reason::kTimeout), 0, true},
   };
   for (const Case& c : cases) {
     FormAndCanvas fixture(0);
@@ -147,6 +150,18 @@ TEST(FormWindowTest, ASecondActivationPicksAgainClearsAndPresentsTheNewPicture) 
     EXPECT_EQ(window.title, std::to_string(figure));
     EXPECT_EQ(window.background_erased, (std::vector<bool>{true, true})) << figure;
   }
+}
+
+TEST(FormWindowTest, ATimeoutGoesToTheWindowAndItsEndClosesTheForm) {
+  FormAndCanvas fixture(0);
+  FakeWindow window({Step::kActivate, Step::kPaint, End(Reason::kTimeout)});
+  const WindowEnd end = ShowForm(
+      fixture.form, window, Transparency::kAuto, [](const std::string&) {},
+      std::chrono::milliseconds(2500));
+  EXPECT_EQ(window.timeout, std::chrono::milliseconds(2500));
+  EXPECT_EQ(end.reason, Reason::kTimeout);
+  EXPECT_TRUE(fixture.form.Closed());
+  EXPECT_EQ(ExitStatusOf(end), 0);
 }
 
 }  // namespace

@@ -32,6 +32,10 @@ TEST(OptionsTest, GoodCommandLines) {
   EXPECT_EQ(Parse({"--seed", "0"}).options.seed, 0);
   EXPECT_EQ(Parse({"--transparency", "keyed"}).options.transparency, Transparency::kKeyed);
   EXPECT_EQ(Parse({"--transparency=shaped"}).options.transparency, Transparency::kShaped);
+  EXPECT_EQ(Parse({"--timeout", "2.5"}).options.timeout, std::chrono::milliseconds(2500));
+  EXPECT_EQ(Parse({"-t3"}).options.timeout, std::chrono::milliseconds(3000));
+  EXPECT_EQ(Parse({"--timeout=0.0001"}).options.timeout, std::chrono::milliseconds(1));
+  EXPECT_FALSE(Parse({}).options.timeout);
 
   // The GNU forms: abbreviations, short options joined or apart, "--" ending the options.
   const ParsedOptions short_forms = Parse({"-o", "b.png", "-s5", "-f", "2", "-h", "-V"});
@@ -78,6 +82,11 @@ TEST(OptionsTest, BadCommandLines) {
       {{"--seed"}, "option '--seed' requires an argument"},
       {{"--transparency=glass"}, "--transparency takes auto, shaped, alpha or keyed, not 'glass'"},
       {{"--help=yes"}, "option '--help' doesn't allow an argument"},
+      {{"--timeout", "0"}, "--timeout takes a number of seconds above 0 (such as 2.5), not '0'"},
+      {{"--timeout=-1"}, "--timeout takes a number of seconds above 0 (such as 2.5), not '-1'"},
+      {{"-t", "soon"}, "--timeout takes a number of seconds above 0 (such as 2.5), not 'soon'"},
+      {{"-t", "1e9"}, "--timeout takes a number of seconds above 0 (such as 2.5), not '1e9'"},
+      {{"-t", "nan"}, "--timeout takes a number of seconds above 0 (such as 2.5), not 'nan'"},
       // What is echoed is quoted safely and cut.
       {{"--seed", "1\x1b[2J\n"},
        "--seed takes a millisecond of the day, 0 to 86399999, not "

@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -387,7 +388,7 @@ class X11Window final : public PictureWindow {
     if (mapped_) Paint(0, 0, width_, height_);
   }
 
-  WindowEnd Run(WindowHandler& handler) override {
+  WindowEnd Run(WindowHandler& handler, std::optional<std::chrono::milliseconds> timeout) override {
     handler_ = &handler;
     // Showing the window activates it: the handler presents the picture before anything is
     // painted. Then the window is mapped and painted at once: where the server maps it
@@ -400,6 +401,8 @@ class X11Window final : public PictureWindow {
     if (catcher_) XMapRaised(display_, catcher_);
     mapped_ = true;
     Paint(0, 0, width_, height_);
+    const auto deadline =
+        std::chrono::steady_clock::now() + timeout.value_or(std::chrono::milliseconds::zero());
 
     XEvent event;
     for (;;) {
@@ -414,7 +417,14 @@ class X11Window final : public PictureWindow {
                 std::string("the X server refused a request: ") + last_x_error_text};
       }
       pollfd waiting[] = {{ConnectionNumber(display_), POLLIN, 0}, {signals_, POLLIN, 0}};
-      if (poll(waiting, 2, -1) < 0) continue;
+      int wait = -1;  // milliseconds; forever without a timeout
+      if (timeout) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return {WindowEnd::Reason::kTimeout, 0, {}};
+        wait = static_cast<int>(std::min<std::chrono::milliseconds::rep>(left.count(), 1'000'000));
+      }
+      if (poll(waiting, 2, wait) < 0) continue;
       if (waiting[1].revents & POLLIN) {
         signalfd_siginfo info{};
         if (read(signals_, &info, sizeof info) == sizeof info) {

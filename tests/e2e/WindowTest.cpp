@@ -129,6 +129,15 @@ TEST(WindowTest, SignalsAndALostServerEndItPromptly) {
   }
 }
 
+TEST(WindowTest, WithATimeoutItClosesByItself) {
+  XServer server(1024, 768);
+  const auto start = std::chrono::steady_clock::now();
+  Client program(server, {kProgram, "--seed", "8", "--timeout", "0.5"});
+  ASSERT_TRUE(WaitForWindow(server, program.Pid(), kWindowDeadline));
+  ExpectExitCode(program, 0);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+}
+
 TEST(WindowTest, NoDisplayIsAClearError) {
   struct Case {
     const char* environment;
