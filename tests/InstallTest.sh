@@ -27,6 +27,28 @@ done
 "$scratch/usr/bin/yokudeki" --version | head -n 1 | grep -qx "yokudeki 2.1.1.1" || fail "--version"
 grep -q "^License: Expat" "$scratch/usr/share/doc/yokudeki/copyright" || fail "copyright file names no licence"
 
+# Bash completion where bash-completion finds it: the completions for a command line whose last
+# word is being completed ("=" standing apart, as bash splits it).
+completion="$scratch/usr/share/bash-completion/completions/yokudeki"
+complete_words() {
+  bash -c '
+    source /usr/share/bash-completion/bash_completion
+    source "$0"
+    COMP_WORDS=("$@"); COMP_CWORD=$(( ${#COMP_WORDS[@]} - 1 ))
+    COMP_LINE="${COMP_WORDS[*]}"; COMP_LINE=${COMP_LINE// = /=}; COMP_POINT=${#COMP_LINE}
+    _yokudeki 2>/dev/null
+    printf "%s " "${COMPREPLY[@]}"' "$completion" "$@"
+}
+if [ ! -f "$completion" ]; then
+  fail "no bash completion"
+else
+  [ "$(complete_words yokudeki --fig)" = "--figure= " ] || fail "completion of --fig"
+  [ "$(complete_words yokudeki --figure '')" = "0 1 2 3 " ] || fail "completion of figures"
+  [ "$(complete_words yokudeki --transparency = s)" = "shaped " ] || fail "completion of modes"
+  [ "$(complete_words yokudeki -)" = "--output= --seed= --figure= --transparency= --timeout= --help --version " ] ||
+    fail "completion of options"
+fi
+
 desktop-file-validate "$scratch/usr/share/applications/yokudeki.desktop" || fail "desktop entry"
 grep -qx 'Name\[ja\]=よくできました' "$scratch/usr/share/applications/yokudeki.desktop" ||
   fail "no Japanese name"
@@ -48,6 +70,8 @@ for dependency in fonts-ipafont-gothic libharfbuzz0b libfreetype6 libfontconfig1
 done
 dpkg-deb -c "$deb" | grep -q ' ./usr/bin/yokudeki$' || fail "package lacks the program"
 dpkg-deb -c "$deb" | grep -q ' ./usr/share/icons/hicolor/32x32/apps/yokudeki.png$' || fail "package lacks the icon"
+dpkg-deb -c "$deb" | grep -q ' ./usr/share/bash-completion/completions/yokudeki$' ||
+  fail "package lacks the bash completion"
 if command -v lintian >/dev/null; then
   errors=$(lintian "$deb" 2>/dev/null | grep '^E:' || true)
   [ -z "$errors" ] || fail "lintian: $errors"
