@@ -12,6 +12,7 @@
 
 #include "Clock.h"
 #include "FormWindow.h"
+#include "Icon.h"
 #include "Options.h"
 #include "Png.h"
 #include "Process.h"
@@ -105,6 +106,7 @@ int main(int argc, char** argv) {
   }
 
   std::unique_ptr<PictureWindow> window = MakePictureWindow();
+  window->SetIcons([] { return std::vector<Bitmap>{DrawIcon(16), DrawIcon(32), DrawIcon(48)}; });
   const WindowEnd end = ShowForm(
       form, *window, options.transparency,
       [](const std::string& warning) { PrintError("warning: " + warning); }, options.timeout);

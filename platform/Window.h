@@ -6,10 +6,12 @@
 // answers its events through a WindowHandler.
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Bitmap.h"
 
@@ -71,6 +73,9 @@ class PictureWindow {
   // Shows `picture` from now on, without its white pixels, and repaints. The window keeps
   // what it needs of the picture; later changes to the bitmap need another Present.
   virtual void Present(const Bitmap& picture) = 0;
+  // The window's icons for task bars and window switchers, white transparent; `draw` is called
+  // once the picture is on the screen, so drawing them costs the first paint nothing.
+  virtual void SetIcons(std::function<std::vector<Bitmap>()> draw) = 0;
   // Shows the window and runs it until the handler closes it or something else ends it; with
   // a `timeout`, until that much time has passed since it was shown, at the latest.
   virtual WindowEnd Run(WindowHandler& handler,

@@ -1,17 +1,15 @@
-// Draws the program's icon at build time: the spiral flower mark, red on a transparent ground.
+// Saves the program's icon at build time: the spiral flower mark, red on a transparent ground.
 // Sizes 16 and 32 are kept in 16 colours, as the program's icons always were; larger sizes are
 // for launchers that show icons big.
 //
 // Usage: make_icon SIZE OUT.png
 
-#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <string_view>
 
-#include "FlowerMarks.h"
+#include "Icon.h"
 #include "Png.h"
-#include "TCanvas.h"
 
 int main(int argc, char** argv) {
   int size = 0;
@@ -22,19 +20,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: make_icon SIZE OUT.png (SIZE 8 to 1024)\n");
     return 2;
   }
-  Bitmap bitmap(size, size);
-  TCanvas canvas(bitmap);
-  // The pen grows with the icon; the curve keeps half a pen inside every edge.
-  const int pen = std::max(1, size / 14);
-  const int margin = pen / 2;
-  const int a = size / 2 - margin;
-  canvas.Pen.SetColor(clRed);
-  canvas.Pen.SetWidth(pen);
-  for (int i = 0; i <= kFlowerSpiralLastPoint; ++i) {
-    const TPoint point = FlowerSpiralPoint(i, 5, a);
-    if (i == 0) canvas.MoveTo(point.X + margin, point.Y + margin);
-    canvas.LineTo(point.X + margin, point.Y + margin);
-  }
+  const Bitmap bitmap = DrawIcon(size);
   const PngFormat format = size <= 32 ? PngFormat::kPalette16 : PngFormat::kRgba;
   if (std::string error = WritePng(bitmap, argv[2], format); !error.empty()) {
     std::fprintf(stderr, "make_icon: %s\n", error.c_str());

@@ -33,6 +33,7 @@ class FakeWindow final : public PictureWindow {
   void Resize(int width, int height) override { opened = {width, height}; }
   void SetTitle(std::string_view text) override { title = text; }
   void Present(const Bitmap& picture) override { presented.push_back(picture); }
+  void SetIcons(std::function<std::vector<Bitmap>()>) override {}
 
   WindowEnd Run(WindowHandler& handler, std::optional<std::chrono::milliseconds> timeout) override {
     this->timeout = timeout;

@@ -32,7 +32,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "Quote.h"
@@ -81,17 +83,21 @@ struct Rect {
 // Every atom the window uses, interned in one round trip.
 struct Atoms {
   Atom net_wm_name, utf8_string, motif_wm_hints, wm_delete_window, net_wm_pid, wm_state,
-      compton_shadow, compositor;
+      compton_shadow, net_wm_icon, net_startup_id, startup_info_begin, startup_info, compositor;
 
   static Atoms Intern(Display* display, int screen) {
     const std::string compositor = "_NET_WM_CM_S" + std::to_string(screen);
-    char* names[] = {const_cast<char*>("_NET_WM_NAME"),    const_cast<char*>("UTF8_STRING"),
-                     const_cast<char*>("_MOTIF_WM_HINTS"), const_cast<char*>("WM_DELETE_WINDOW"),
-                     const_cast<char*>("_NET_WM_PID"),     const_cast<char*>("WM_STATE"),
-                     const_cast<char*>("_COMPTON_SHADOW"), const_cast<char*>(compositor.c_str())};
-    Atom atoms[8];
-    XInternAtoms(display, names, 8, False, atoms);
-    return {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5], atoms[6], atoms[7]};
+    const char* names[] = {"_NET_WM_NAME",      "UTF8_STRING",
+                           "_MOTIF_WM_HINTS",   "WM_DELETE_WINDOW",
+                           "_NET_WM_PID",       "WM_STATE",
+                           "_COMPTON_SHADOW",   "_NET_WM_ICON",
+                           "_NET_STARTUP_ID",   "_NET_STARTUP_INFO_BEGIN",
+                           "_NET_STARTUP_INFO", compositor.c_str()};
+    constexpr int kCount = sizeof names / sizeof names[0];
+    Atom atoms[kCount];
+    XInternAtoms(display, const_cast<char**>(names), kCount, False, atoms);
+    return {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4],  atoms[5],
+            atoms[6], atoms[7], atoms[8], atoms[9], atoms[10], atoms[11]};
   }
 };
 
@@ -227,6 +233,12 @@ class X11Window final : public PictureWindow {
     }
     display_ = XOpenDisplay(nullptr);
     if (!display_) return fail("cannot open display " + Quoted(name));
+    // A launcher that shows a busy cursor until the program appears names the launch; the
+    // name is ours alone, not for programs we might start.
+    if (const char* startup = std::getenv("DESKTOP_STARTUP_ID"); startup && *startup) {
+      startup_id_ = startup;
+      unsetenv("DESKTOP_STARTUP_ID");
+    }
     XSetErrorHandler(RecordXError);
     XSetIOErrorHandler(LostConnection);
     CatchSignals();
@@ -388,6 +400,8 @@ class X11Window final : public PictureWindow {
     if (mapped_) Paint(0, 0, width_, height_);
   }
 
+  void SetIcons(std::function<std::vector<Bitmap>()> draw) override { draw_icons_ = draw; }
+
   WindowEnd Run(WindowHandler& handler, std::optional<std::chrono::milliseconds> timeout) override {
     handler_ = &handler;
     // Showing the window activates it: the handler presents the picture before anything is
@@ -401,6 +415,11 @@ class X11Window final : public PictureWindow {
     if (catcher_) XMapRaised(display_, catcher_);
     mapped_ = true;
     Paint(0, 0, width_, height_);
+    // What can wait until the picture is on its way: the icons, and telling the launcher that
+    // started us (its busy cursor) that the program has shown itself.
+    XFlush(display_);
+    if (draw_icons_) SetIconProperty(draw_icons_());
+    if (!startup_id_.empty()) EndStartup();
     const auto deadline =
         std::chrono::steady_clock::now() + timeout.value_or(std::chrono::milliseconds::zero());
 
@@ -552,6 +571,47 @@ class X11Window final : public PictureWindow {
     if (x != place_.x || y != place_.y) XMoveWindow(display_, window_, place_.x, place_.y);
   }
 
+  // _NET_WM_ICON: for each icon its width, its height and its pixels as ARGB, white transparent,
+  // each in a long as Xlib passes 32-bit items.
+  void SetIconProperty(const std::vector<Bitmap>& icons) {
+    std::vector<long> data;
+    for (const Bitmap& icon : icons) {
+      data.push_back(icon.Width());
+      data.push_back(icon.Height());
+      for (TColor color : icon.Pixels()) {
+        data.push_back(color == clWhite ? 0
+                                        : static_cast<long>(0xFF000000ul | RedOf(color) << 16 |
+                                                            GreenOf(color) << 8 | BlueOf(color)));
+      }
+    }
+    XChangeProperty(display_, window_, atoms_.net_wm_icon, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(data.data()),
+                    static_cast<int>(data.size()));
+  }
+
+  // Startup notification: the message "remove: ID=…" to the root window, in pieces of 20
+  // bytes, the first of type _NET_STARTUP_INFO_BEGIN, the terminating NUL included.
+  void EndStartup() {
+    std::string message = "remove: ID=\"";
+    for (char c : startup_id_) {
+      if (c == '"' || c == '\\') message += '\\';
+      message += c;
+    }
+    message += '"';
+    message += '\0';
+    const Window root = RootWindow(display_, DefaultScreen(display_));
+    for (std::size_t at = 0; at < message.size(); at += 20) {
+      XEvent event{};
+      event.xclient.type = ClientMessage;
+      event.xclient.window = window_;
+      event.xclient.message_type = at == 0 ? atoms_.startup_info_begin : atoms_.startup_info;
+      event.xclient.format = 8;
+      message.copy(event.xclient.data.b, std::min<std::size_t>(20, message.size() - at), at);
+      XSendEvent(display_, root, False, PropertyChangeMask, &event);
+    }
+    XFlush(display_);
+  }
+
   // Keeps the input catcher over the picture's window: at its place on the screen, and right
   // above it (or above the frame a window manager put it in) in the stacking order; mapped
   // while the picture's window is. Called for changes among the top-level windows and of the
@@ -660,6 +720,11 @@ class X11Window final : public PictureWindow {
 
     Atom delete_window = atoms_.wm_delete_window;
     XSetWMProtocols(display_, window_, &delete_window, 1);
+    if (!startup_id_.empty()) {
+      XChangeProperty(display_, window_, atoms_.net_startup_id, atoms_.utf8_string, 8,
+                      PropModeReplace, reinterpret_cast<const unsigned char*>(startup_id_.data()),
+                      static_cast<int>(startup_id_.size()));
+    }
     // Compositors in the compton family draw the shadow of a shaped window as its whole
     // rectangle; this asks them for none, so no dark square surrounds the figure.
     const long no_shadow = 0;
@@ -678,6 +743,8 @@ class X11Window final : public PictureWindow {
   Window catcher_ = 0;  // the input-only window over a shaped picture, or 0
   Rect place_{};        // where the window is to be
   Window hinted_frame_ = 0;
+  std::function<std::vector<Bitmap>()> draw_icons_;
+  std::string startup_id_;  // from DESKTOP_STARTUP_ID
   bool placed_ = false;
   bool shaped_ = false;
   bool alpha_ = false;

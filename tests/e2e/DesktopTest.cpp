@@ -11,9 +11,13 @@
 #include <fstream>
 #include <thread>
 
+#include "Icon.h"
 #include "Png.h"
 #include "ScreenChecks.h"
 #include "XServer.h"
+
+// Last: Xutil.h defines macros that clash with GoogleTest's names.
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -215,6 +219,98 @@ TEST(I3Test, CentredAndClosedByAClickOnTheDesktopShowingThrough) {
   Click(server, window->x + static_cast<int>(target.x), window->y + static_cast<int>(target.y));
   ExpectExitCode(program, 0);
   fs::remove(config);
+}
+
+// A property of `window` as bytes (8-bit) or longs (32-bit items, as Xlib hands them over).
+std::vector<long> LongProperty(Display* display, Window window, const char* name) {
+  Atom type;
+  int format;
+  unsigned long items, after;
+  unsigned char* data = nullptr;
+  std::vector<long> values;
+  if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1 << 20, False,
+                         AnyPropertyType, &type, &format, &items, &after, &data) == Success &&
+      data && format == 32) {
+    values.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + items);
+  }
+  if (data) XFree(data);
+  return values;
+}
+
+std::string TextProperty(Display* display, Window window, const char* name) {
+  Atom type;
+  int format;
+  unsigned long items, after;
+  unsigned char* data = nullptr;
+  std::string text;
+  if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1024, False,
+                         AnyPropertyType, &type, &format, &items, &after, &data) == Success &&
+      data && format == 8) {
+    text.assign(reinterpret_cast<char*>(data), items);
+  }
+  if (data) XFree(data);
+  return text;
+}
+
+TEST(IdentityTest, TheWindowCarriesItsIconClassAndLaunch) {
+  XServer server(1024, 768);
+  Display* display = server.Connection();
+  // Startup-notification messages go to the root window for PropertyChangeMask.
+  XSelectInput(display, DefaultRootWindow(display), PropertyChangeMask);
+  XSync(display, False);
+  Client program(server, ThroughShell("DESKTOP_STARTUP_ID='launch \"7\"_TIME42'", "--seed 1"));
+  const std::optional<ShownWindow> window = WaitForWindow(server, program.Pid(), kWindowDeadline);
+  ASSERT_TRUE(window);
+
+  XClassHint hint{};
+  ASSERT_TRUE(XGetClassHint(display, window->id, &hint));
+  EXPECT_STREQ(hint.res_name, "yokudeki");
+  EXPECT_STREQ(hint.res_class, "Yokudeki");  // the desktop entry's StartupWMClass
+  XFree(hint.res_name);
+  XFree(hint.res_class);
+  EXPECT_EQ(TextProperty(display, window->id, "_NET_STARTUP_ID"), "launch \"7\"_TIME42");
+
+  // The launcher hears that the launch is over, in pieces of 20 bytes.
+  const Atom begin = XInternAtom(display, "_NET_STARTUP_INFO_BEGIN", False);
+  const Atom more = XInternAtom(display, "_NET_STARTUP_INFO", False);
+  std::string message;
+  const bool heard = WaitUntil([&] {
+    while (XPending(display)) {
+      XEvent event;
+      XNextEvent(display, &event);
+      if (event.type != ClientMessage) continue;
+      if (event.xclient.message_type == begin) message.clear();
+      if (event.xclient.message_type == begin || event.xclient.message_type == more) {
+        message.append(event.xclient.data.b, 20);
+      }
+    }
+    return message.find('\0') != std::string::npos;
+  });
+  ASSERT_TRUE(heard) << message;
+  EXPECT_EQ(message.substr(0, message.find('\0')), "remove: ID=\"launch \\\"7\\\"_TIME42\"");
+
+  // Its icons, drawn by our own code: 16, 32 and 48 pixels, white transparent.
+  std::vector<long> icons;
+  ASSERT_TRUE(WaitUntil(
+      [&] { return !(icons = LongProperty(display, window->id, "_NET_WM_ICON")).empty(); }));
+  std::size_t at = 0;
+  for (int size : {16, 32, 48}) {
+    ASSERT_LT(at + 2, icons.size());
+    EXPECT_EQ(icons[at], size);
+    EXPECT_EQ(icons[at + 1], size);
+    at += 2;
+    const Bitmap drawn = DrawIcon(size);
+    std::size_t mismatches = 0;
+    for (TColor color : drawn.Pixels()) {
+      const std::uint32_t expected = color == clWhite ? 0 : 0xFFFF0000u;  // red, opaque
+      // Only the low 32 bits travel; Xlib may hand them back sign-extended.
+      mismatches += static_cast<std::uint32_t>(icons[at++]) != expected;
+    }
+    EXPECT_EQ(mismatches, 0u) << size;
+  }
+  EXPECT_EQ(at, icons.size());
+  Click(server, window->x + 3, window->y + 3);
+  ExpectExitCode(program, 0);
 }
 
 }  // namespace
