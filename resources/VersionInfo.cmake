@@ -4,6 +4,7 @@
 
 set(YOKUDEKI_FILE_VERSION 2.1.1.1)
 set(YOKUDEKI_PRODUCT_VERSION 2.1.1.1)
+set(YOKUDEKI_RELEASE_DATE 2026-12-16)  # of the file version above, for software centres
 # The product version as its string entry gives it, which differs from the number above.
 set(YOKUDEKI_PRODUCT_VERSION_STRING "1.0.0.0")
 set(YOKUDEKI_LANGUAGE 0x0411)   # Japanese

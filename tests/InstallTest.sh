@@ -50,6 +50,11 @@ else
 fi
 
 desktop-file-validate "$scratch/usr/share/applications/yokudeki.desktop" || fail "desktop entry"
+metainfo="$scratch/usr/share/metainfo/org.example.yokudeki.metainfo.xml"
+appstreamcli validate --pedantic --no-net "$metainfo" >"$scratch/appstream.txt" 2>&1 ||
+  fail "metainfo: $(cat "$scratch/appstream.txt")"
+grep -q '<release version="2.1.1.1" date="' "$metainfo" || fail "metainfo has no release"
+grep -q '<name xml:lang="ja">よくできました</name>' "$metainfo" || fail "metainfo has no Japanese name"
 grep -qx 'Name\[ja\]=よくできました' "$scratch/usr/share/applications/yokudeki.desktop" ||
   fail "no Japanese name"
 
@@ -70,6 +75,8 @@ for dependency in fonts-ipafont-gothic libharfbuzz0b libfreetype6 libfontconfig1
 done
 dpkg-deb -c "$deb" | grep -q ' ./usr/bin/yokudeki$' || fail "package lacks the program"
 dpkg-deb -c "$deb" | grep -q ' ./usr/share/icons/hicolor/32x32/apps/yokudeki.png$' || fail "package lacks the icon"
+dpkg-deb -c "$deb" | grep -q ' ./usr/share/metainfo/org.example.yokudeki.metainfo.xml$' ||
+  fail "package lacks the metainfo"
 dpkg-deb -c "$deb" | grep -q ' ./usr/share/bash-completion/completions/yokudeki$' ||
   fail "package lacks the bash completion"
 if command -v lintian >/dev/null; then
