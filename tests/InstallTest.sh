@@ -24,6 +24,9 @@ for size in 16 32 48 128 256; do
   [ "$header" = " $side $side $format" ] ||
     fail "${size}x${size} icon header:$header"
 done
+svg="$scratch/usr/share/icons/hicolor/scalable/apps/yokudeki.svg"
+[ -f "$svg" ] && grep -q '<polyline' "$svg" || fail "no scalable icon"
+if command -v xmllint >/dev/null; then xmllint --noout "$svg" || fail "the scalable icon is not XML"; fi
 "$scratch/usr/bin/yokudeki" --version | head -n 1 | grep -qx "yokudeki 2.1.1.1" || fail "--version"
 grep -q "^License: Expat" "$scratch/usr/share/doc/yokudeki/copyright" || fail "copyright file names no licence"
 

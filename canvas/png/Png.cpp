@@ -227,7 +227,7 @@ class TemporaryFile {
   int descriptor_ = -1;
   std::string path_;
   bool kept_ = false;
-  struct sigaction previous_actions_[3] {};
+  struct sigaction previous_actions_[3]{};
 };
 
 // Writes into a file that is not an ordinary one, such as a pipe or a device: there is nothing
@@ -239,6 +239,54 @@ std::string WriteInPlace(const Encoded& encoded, const std::string& path) {
   if (!WriteEncoded(file.get(), encoded) || std::fflush(file.get()) != 0) {
     return Failure(errno);
   }
+  return {};
+}
+
+// Writes a finished PNG to `path` as WritePng promises: whole or not at all, links followed,
+// permissions kept, pipes and devices written in place.
+std::string WriteEncodedFile(const Encoded& encoded, const std::string& path) {
+  if (path.ends_with('/')) return Failure(EISDIR);
+
+  int error = 0;
+  const std::string target = FollowLinks(path, error);
+  if (error) return Failure(error);
+  struct stat status {};
+  const bool exists = stat(target.c_str(), &status) == 0;
+  if (exists && S_ISDIR(status.st_mode)) return Failure(EISDIR);
+  if (exists && !S_ISREG(status.st_mode)) return WriteInPlace(encoded, target);
+  // Replace only what we may write, as a redirection would.
+  if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+    return Failure(errno);
+  }
+
+  const std::size_t slash = target.rfind('/');
+  TemporaryFile temporary(slash == std::string::npos ? "" : target.substr(0, slash + 1), error);
+  if (error) return Failure(error);
+  const int descriptor = temporary.Descriptor();
+  if (exists) {
+    // The new file takes the old one's place: its owner where we may give it, its permissions.
+    [[maybe_unused]] const int ignored = fchown(descriptor, status.st_uid, status.st_gid);
+    fchmod(descriptor, status.st_mode & 07777);
+  }
+  std::unique_ptr<std::FILE, FileCloser> file(fdopen(dup(descriptor), "wb"));
+  if (!file) return Failure(errno);
+  errno = 0;
+  bool written = WriteEncoded(file.get(), encoded) && std::fflush(file.get()) == 0;
+  error = errno;
+  if (written && fsync(descriptor) != 0) {
+    written = false;
+    error = errno;
+  }
+  if (std::fclose(file.release()) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (temporary.Close() != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (!written) return Failure(error);
+  if (!temporary.RenameTo(target)) return Failure(errno);
   return {};
 }
 
@@ -259,49 +307,20 @@ std::string WritePng(const Bitmap& bitmap, const std::string& path, PngFormat fo
   std::string error_text;
   const std::optional<Encoded> encoded = Encode(bitmap, format, error_text);
   if (!encoded) return error_text;
-  if (path.ends_with('/')) return Failure(EISDIR);
+  return WriteEncodedFile(*encoded, path);
+}
 
-  int error = 0;
-  const std::string target = FollowLinks(path, error);
-  if (error) return Failure(error);
-  struct stat status {};
-  const bool exists = stat(target.c_str(), &status) == 0;
-  if (exists && S_ISDIR(status.st_mode)) return Failure(EISDIR);
-  if (exists && !S_ISREG(status.st_mode)) return WriteInPlace(*encoded, target);
-  // Replace only what we may write, as a redirection would.
-  if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-    return Failure(errno);
+std::string WritePng(const RgbaImage& image, const std::string& path) {
+  if (image.width <= 0 || image.height <= 0 ||
+      image.pixels.size() != std::size_t{4} * image.width * image.height) {
+    return "the picture is empty";
   }
-
-  const std::size_t slash = target.rfind('/');
-  TemporaryFile temporary(slash == std::string::npos ? "" : target.substr(0, slash + 1), error);
-  if (error) return Failure(error);
-  const int descriptor = temporary.Descriptor();
-  if (exists) {
-    // The new file takes the old one's place: its owner where we may give it, its permissions.
-    [[maybe_unused]] const int ignored = fchown(descriptor, status.st_uid, status.st_gid);
-    fchmod(descriptor, status.st_mode & 07777);
-  }
-  std::unique_ptr<std::FILE, FileCloser> file(fdopen(dup(descriptor), "wb"));
-  if (!file) return Failure(errno);
-  errno = 0;
-  bool written = WriteEncoded(file.get(), *encoded) && std::fflush(file.get()) == 0;
-  error = errno;
-  if (written && fsync(descriptor) != 0) {
-    written = false;
-    error = errno;
-  }
-  if (std::fclose(file.release()) != 0 && written) {
-    written = false;
-    error = errno;
-  }
-  if (temporary.Close() != 0 && written) {
-    written = false;
-    error = errno;
-  }
-  if (!written) return Failure(error);
-  if (!temporary.RenameTo(target)) return Failure(errno);
-  return {};
+  Encoded encoded;
+  encoded.width = static_cast<png_uint_32>(image.width);
+  encoded.height = static_cast<png_uint_32>(image.height);
+  encoded.stride = std::size_t{encoded.width} * 4;
+  encoded.rows = image.pixels;
+  return WriteEncodedFile(encoded, path);
 }
 
 std::optional<PngImage> ReadPng(const std::string& path) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -24,6 +25,15 @@ enum class PngFormat { kRgba, kPalette16 };
 // and devices are written in place. A folder is refused.
 std::string WritePng(const Bitmap& bitmap, const std::string& path,
                      PngFormat format = PngFormat::kRgba);
+
+// A picture with an alpha channel of its own: width × height pixels of 8-bit red, green, blue
+// and alpha, row after row.
+struct RgbaImage {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> pixels;
+};
+// Writes `image` as an 8-bit RGBA PNG file at `path`, as the Bitmap form above does.
+std::string WritePng(const RgbaImage& image, const std::string& path);
 
 // Writes the PNG to an open stream, such as standard output. An empty string, or the reason.
 std::string WritePng(const Bitmap& bitmap, std::FILE* stream, PngFormat format = PngFormat::kRgba);
