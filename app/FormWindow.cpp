@@ -26,8 +26,9 @@ bool FormWindow::CloseOn(WindowEnd::Reason reason) {
 
 WindowEnd ShowForm(TForm5& form, PictureWindow& window, Transparency transparency,
                    const std::function<void(const std::string&)>& warn,
-                   std::optional<std::chrono::milliseconds> timeout) {
-  const WindowOpening opening = window.Open(form.ClientWidth(), form.ClientHeight(), transparency);
+                   std::optional<std::chrono::milliseconds> timeout, int scale) {
+  const WindowOpening opening =
+      window.Open(form.ClientWidth(), form.ClientHeight(), transparency, scale);
   if (!opening.error.empty()) return {WindowEnd::Reason::kError, 0, opening.error};
   if (!opening.warning.empty()) warn(opening.warning);
   FormWindow handler(form, window);

@@ -25,12 +25,14 @@ std::optional<Integer> ParseInteger(std::string_view text) {
 // "+": stop at the first operand (there are none to take); ":": report a missing value apart.
 constexpr char kShortOptions[] = "+:o:s:f:t:hV";
 constexpr int kTransparencyOption = 256;  // no short form
+constexpr int kScaleOption = 257;
 const option kLongOptions[] = {
     {"output", required_argument, nullptr, 'o'},
     {"seed", required_argument, nullptr, 's'},
     {"figure", required_argument, nullptr, 'f'},
     {"transparency", required_argument, nullptr, kTransparencyOption},
     {"timeout", required_argument, nullptr, 't'},
+    {"scale", required_argument, nullptr, kScaleOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -124,6 +126,15 @@ ParsedOptions ParseOptions(std::span<const std::string_view> arguments) {
             std::chrono::milliseconds(std::max<long long>(1, std::llround(seconds * 1000)));
         break;
       }
+      case kScaleOption: {
+        auto scale = ParseInteger<int>(value);
+        if (!scale || *scale < 1 || *scale > 4) {
+          parsed.error = "--scale takes 1, 2, 3 or 4, not " + Quoted(value);
+          return parsed;
+        }
+        options.scale = scale;
+        break;
+      }
       case kTransparencyOption:
         if (value == "auto") {
           options.transparency = Transparency::kAuto;
@@ -176,6 +187,8 @@ praise "よくできました", standing on the desktop. A click anywhere on it 
                             painted; the rest keeps what was there before
   -t, --timeout=SECONDS   close the picture by itself after SECONDS (such as 2.5),
                           as a click would: the exit status is 0 either way
+      --scale=N           show (or save) each picture pixel as N × N pixels, 1 to 4;
+                          by default as the screen asks (Xft.dpi, GDK_SCALE)
   -h, --help              show this help and exit
   -V, --version           show the version and exit
 

@@ -18,6 +18,7 @@ struct Options {
   std::optional<int> figure;          // --figure N: draw figure N
   Transparency transparency = Transparency::kAuto;
   std::optional<std::chrono::milliseconds> timeout;  // --timeout SECONDS: close by itself
+  std::optional<int> scale;                          // --scale N: N × N screen pixels a pixel
 };
 
 // The options, or the one-line reason the command line is wrong.

@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
 
   if (options.output) {
     form.FormActivate(nullptr);
-    const Bitmap& picture = *form.Image1.Picture();
+    const Bitmap picture = form.Image1.Picture()->Scaled(options.scale.value_or(1));
     const std::string error =
         *options.output == "-" ? WritePng(picture, stdout) : WritePng(picture, *options.output);
     if (!error.empty()) {

@@ -41,6 +41,18 @@ class Bitmap {
   }
 
   const std::vector<TColor>& Pixels() const { return pixels_; }
+
+  // The picture `factor` times as large, each pixel an exact factor × factor block.
+  Bitmap Scaled(int factor) const {
+    if (factor <= 1) return *this;
+    Bitmap scaled(width_ * factor, height_ * factor);
+    for (int y = 0; y < scaled.height_; ++y) {
+      for (int x = 0; x < scaled.width_; ++x) {
+        scaled.pixels_[scaled.Index(x, y)] = pixels_[Index(x / factor, y / factor)];
+      }
+    }
+    return scaled;
+  }
   bool operator==(const Bitmap&) const = default;
 
  private:

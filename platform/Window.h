@@ -65,8 +65,10 @@ class PictureWindow {
   virtual ~PictureWindow() = default;
 
   // Connects to the display and opens a hidden, frameless window with a client area of
-  // width × height pixels, centred on the primary monitor (no display is among the errors).
-  virtual WindowOpening Open(int width, int height, Transparency transparency) = 0;
+  // width × height picture pixels, centred on the primary monitor (no display is among the
+  // errors). Each picture pixel shows as a block of `scale` × `scale` screen pixels; 0 takes
+  // the scale the screen asks for (its Xft.dpi, or GDK_SCALE): 2 for 192 dpi, 1 below 144.
+  virtual WindowOpening Open(int width, int height, Transparency transparency, int scale = 0) = 0;
   // Gives the client area a new size; the window keeps its top-left corner.
   virtual void Resize(int width, int height) = 0;
   virtual void SetTitle(std::string_view title) = 0;

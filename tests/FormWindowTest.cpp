@@ -25,7 +25,7 @@ class FakeWindow final : public PictureWindow {
   explicit FakeWindow(std::vector<Event> script, std::string open_error = {})
       : script_(std::move(script)), open_error_(std::move(open_error)) {}
 
-  WindowOpening Open(int width, int height, Transparency transparency) override {
+  WindowOpening Open(int width, int height, Transparency transparency, int) override {
     opened = {width, height};
     this->transparency = transparency;
     return {open_error_, open_error_.empty() ? "a warning" : ""};

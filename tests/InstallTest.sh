@@ -66,7 +66,7 @@ warnings=$(LANG=C.UTF-8 MANWIDTH=80 man --warnings -l "$scratch/usr/share/man/ma
 for section in NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" FONTS COPYRIGHT; do
   grep -q "^$section" "$scratch/man.txt" || fail "man page lacks $section"
 done
-for option in --output --seed --figure --transparency --timeout --help --version; do
+for option in --output --seed --figure --transparency --scale --timeout --help --version; do
   grep -q -- "$option" "$scratch/man.txt" || fail "man page lacks $option"
 done
 

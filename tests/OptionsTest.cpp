@@ -36,6 +36,8 @@ TEST(OptionsTest, GoodCommandLines) {
   EXPECT_EQ(Parse({"-t3"}).options.timeout, std::chrono::milliseconds(3000));
   EXPECT_EQ(Parse({"--timeout=0.0001"}).options.timeout, std::chrono::milliseconds(1));
   EXPECT_FALSE(Parse({}).options.timeout);
+  EXPECT_EQ(Parse({"--scale", "2"}).options.scale, 2);
+  EXPECT_FALSE(Parse({}).options.scale);
 
   // The GNU forms: abbreviations, short options joined or apart, "--" ending the options.
   const ParsedOptions short_forms = Parse({"-o", "b.png", "-s5", "-f", "2", "-h", "-V"});
@@ -87,6 +89,8 @@ TEST(OptionsTest, BadCommandLines) {
       {{"-t", "soon"}, "--timeout takes a number of seconds above 0 (such as 2.5), not 'soon'"},
       {{"-t", "1e9"}, "--timeout takes a number of seconds above 0 (such as 2.5), not '1e9'"},
       {{"-t", "nan"}, "--timeout takes a number of seconds above 0 (such as 2.5), not 'nan'"},
+      {{"--scale", "5"}, "--scale takes 1, 2, 3 or 4, not '5'"},
+      {{"--scale=0"}, "--scale takes 1, 2, 3 or 4, not '0'"},
       // What is echoed is quoted safely and cut.
       {{"--seed", "1\x1b[2J\n"},
        "--seed takes a millisecond of the day, 0 to 86399999, not "
@@ -365,6 +369,15 @@ TEST_F(ProgramTest, TheRememberedFaceSkipsFontconfigAndDrawsTheSame) {
   EXPECT_EQ(damaged.err, "");
   EXPECT_EQ(ReadPng(path)->pixels, Activate(0, 1).picture);
   EXPECT_EQ(Slurp(folder_ / "cache" / "yokudeki" / "faces").rfind("yokudeki face cache", 0), 0u);
+}
+
+TEST_F(ProgramTest, OutputWithAScaleWritesEachPixelAsABlock) {
+  const fs::path path = folder_ / "scaled.png";
+  const ProgramRun run = RunProgram("--seed 0 --figure 1 --scale 2 --output " + path.string());
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  auto image = ReadPng(path);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->pixels, Activate(0, 1).picture.Scaled(2));
 }
 
 }  // namespace

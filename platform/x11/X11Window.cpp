@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -206,6 +207,23 @@ std::vector<XRectangle> NonWhiteRuns(const Bitmap& bitmap, int width, int height
   return runs;
 }
 
+// The scale a high-density screen asks for: GDK_SCALE where it is set (1 to 4), else from
+// Xft.dpi in the resource database, as desktops set it: 2 for 192 dpi, at least 2 from 144.
+int ScreenScale(Display* display) {
+  if (const char* gdk = std::getenv("GDK_SCALE"); gdk && *gdk) {
+    const int scale = std::atoi(gdk);
+    if (scale >= 1 && scale <= 4) return scale;
+  }
+  const char* resources = XResourceManagerString(display);
+  if (!resources) return 1;
+  const std::string text = resources;
+  const std::size_t at = text.find("Xft.dpi:");
+  if (at == std::string::npos || (at > 0 && text[at - 1] != '\n')) return 1;
+  const double dpi = std::strtod(text.c_str() + at + 8, nullptr);
+  if (!(dpi >= 144)) return 1;
+  return static_cast<int>(std::clamp(std::lround(dpi / 96), 2L, 4L));
+}
+
 class X11Window final : public PictureWindow {
  public:
   X11Window() = default;
@@ -220,7 +238,7 @@ class X11Window final : public PictureWindow {
     }
   }
 
-  WindowOpening Open(int width, int height, Transparency transparency) override {
+  WindowOpening Open(int width, int height, Transparency transparency, int scale) override {
     WindowOpening opening;
     auto fail = [&opening](std::string error) {
       opening.error = std::move(error);
@@ -242,6 +260,9 @@ class X11Window final : public PictureWindow {
     XSetErrorHandler(RecordXError);
     XSetIOErrorHandler(LostConnection);
     CatchSignals();
+    scale_ = scale > 0 ? scale : ScreenScale(display_);
+    width *= scale_;
+    height *= scale_;
 
     const int screen = DefaultScreen(display_);
     int render_event, render_error;
@@ -334,6 +355,8 @@ class X11Window final : public PictureWindow {
   }
 
   void Resize(int width, int height) override {
+    width *= scale_;
+    height *= scale_;
     if (width == width_ && height == height_) return;
     width_ = width;
     height_ = height;
@@ -350,7 +373,10 @@ class X11Window final : public PictureWindow {
 
   // Sends the picture to the server once, and notes which pixels are not white: they clip a
   // picture of the window of their own, sent once with the picture.
-  void Present(const Bitmap& bitmap) override {
+  void Present(const Bitmap& picture) override {
+    std::optional<Bitmap> scaled;
+    if (scale_ > 1) scaled = picture.Scaled(scale_);
+    const Bitmap& bitmap = scaled ? *scaled : picture;
     if (source_) {  // a picture shown before gives way to this one
       XRenderFreePicture(display_, source_);
       XRenderFreePicture(display_, shown_part_);
@@ -743,6 +769,7 @@ class X11Window final : public PictureWindow {
   Window catcher_ = 0;  // the input-only window over a shaped picture, or 0
   Rect place_{};        // where the window is to be
   Window hinted_frame_ = 0;
+  int scale_ = 1;  // screen pixels per picture pixel, each way
   std::function<std::vector<Bitmap>()> draw_icons_;
   std::string startup_id_;  // from DESKTOP_STARTUP_ID
   bool placed_ = false;

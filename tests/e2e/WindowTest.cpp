@@ -138,6 +138,26 @@ TEST(WindowTest, WithATimeoutItClosesByItself) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
 }
 
+TEST(WindowTest, OnAHighDensityScreenEachPixelIsABlock) {
+  // Xft.dpi 192, as a desktop sets it for a screen of twice the usual density.
+  XServer server(1600, 1000);
+  const fs::path resources =
+      fs::temp_directory_path() / ("yokudeki-xrdb-" + std::to_string(getpid()));
+  std::ofstream(resources) << "Xft.dpi: 192\n";
+  ASSERT_TRUE(server.RunClient("xrdb -merge " + resources.string()));
+  fs::remove(resources);
+  const Bitmap picture = Headless(17, 3).Scaled(2);
+  Client program(server, {kProgram, "--seed", "17", "--figure", "3"});
+  const std::optional<ShownWindow> window = WaitForWindow(server, program.Pid(), kWindowDeadline);
+  ASSERT_TRUE(window);
+  EXPECT_EQ(std::tie(window->x, window->y, window->width, window->height),
+            std::make_tuple(350, 50, 900, 900));
+  ExpectShown(server, *window, picture, "scaled");
+  // A click anywhere, here near the far corner, still closes it.
+  Click(server, window->x + 890, window->y + 890);
+  ExpectExitCode(program, 0);
+}
+
 TEST(WindowTest, NoDisplayIsAClearError) {
   struct Case {
     const char* environment;
