@@ -441,11 +441,12 @@ class X11Window final : public PictureWindow {
     if (catcher_) XMapRaised(display_, catcher_);
     mapped_ = true;
     Paint(0, 0, width_, height_);
-    // What can wait until the picture is on its way: the icons, and telling the launcher that
-    // started us (its busy cursor) that the program has shown itself.
+    // Telling the launcher that started us (its busy cursor) that the program has shown itself
+    // waits until the picture is on its way; the icons wait until nothing else is to be done
+    // (see below), so that drawing them slows neither the picture nor a quick click.
     XFlush(display_);
-    if (draw_icons_) SetIconProperty(draw_icons_());
     if (!startup_id_.empty()) EndStartup();
+    bool icons_pending = static_cast<bool>(draw_icons_);
     const auto deadline =
         std::chrono::steady_clock::now() + timeout.value_or(std::chrono::milliseconds::zero());
 
@@ -469,7 +470,16 @@ class X11Window final : public PictureWindow {
         if (left.count() <= 0) return {WindowEnd::Reason::kTimeout, 0, {}};
         wait = static_cast<int>(std::min<std::chrono::milliseconds::rep>(left.count(), 1'000'000));
       }
-      if (poll(waiting, 2, wait) < 0) continue;
+      // After this long without an event the program is idle, and the icons are drawn.
+      constexpr int kIdle = 100;  // milliseconds
+      if (icons_pending && (wait < 0 || wait > kIdle)) wait = kIdle;
+      const int ready = poll(waiting, 2, wait);
+      if (ready < 0) continue;
+      if (ready == 0 && icons_pending) {
+        icons_pending = false;
+        SetIconProperty(draw_icons_());
+        continue;
+      }
       if (waiting[1].revents & POLLIN) {
         signalfd_siginfo info{};
         if (read(signals_, &info, sizeof info) == sizeof info) {
