@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Clock.h"
+#include "Translation.h"
 
 namespace {
 
@@ -51,17 +52,18 @@ std::string LongName(int value) {
 std::string Refusal(int result, std::string_view argument, int code) {
   const bool long_form = argument.starts_with("--");
   if (result == ':') {
-    return long_form ? "option '" + LongName(code) + "' requires an argument"
-                     : "option requires an argument -- '" + std::string(1, char(code)) + "'";
+    return long_form ? Format(_("option '%s' requires an argument"), LongName(code).c_str())
+                     : Format(_("option requires an argument -- '%c'"), char(code));
   }
-  if (!long_form) return "invalid option -- " + Quoted(std::string(1, char(code)));
+  if (!long_form)
+    return Format(_("invalid option -- %s"), Quoted(std::string(1, char(code))).c_str());
   const std::string_view name = argument.substr(2, argument.find('=') - 2);
   int matches = 0;
   for (const option* o = kLongOptions; o->name; ++o)
     matches += std::string_view(o->name).starts_with(name);
-  if (code != 0) return "option '" + LongName(code) + "' doesn't allow an argument";
-  if (matches > 1) return "option " + Quoted(argument) + " is ambiguous";
-  return "unrecognized option " + Quoted(argument);
+  if (code != 0) return Format(_("option '%s' doesn't allow an argument"), LongName(code).c_str());
+  if (matches > 1) return Format(_("option %s is ambiguous"), Quoted(argument).c_str());
+  return Format(_("unrecognized option %s"), Quoted(argument).c_str());
 }
 
 }  // namespace
@@ -86,7 +88,7 @@ ParsedOptions ParseOptions(std::span<const std::string_view> arguments) {
     switch (result) {
       case 'o':
         if (value.empty()) {
-          parsed.error = "option --output needs a file name";
+          parsed.error = _("option --output needs a file name");
           return parsed;
         }
         options.output = std::string(value);
@@ -94,8 +96,8 @@ ParsedOptions ParseOptions(std::span<const std::string_view> arguments) {
       case 's': {
         auto seed = ParseInteger<std::int64_t>(value);
         if (!seed || *seed < 0 || *seed >= kMillisecondsPerDay) {
-          parsed.error =
-              "--seed takes a millisecond of the day, 0 to 86399999, not " + Quoted(value);
+          parsed.error = Format(_("--seed takes a millisecond of the day, 0 to 86399999, not %s"),
+                                Quoted(value).c_str());
           return parsed;
         }
         options.seed = seed;
@@ -105,7 +107,8 @@ ParsedOptions ParseOptions(std::span<const std::string_view> arguments) {
         auto figure = ParseInteger<int>(value);
         if (!figure || *figure < 0 || *figure > 3) {
           parsed.error =
-              "--figure takes 0 (crown), 1 (blossom), 2 or 3 (flower marks), not " + Quoted(value);
+              Format(_("--figure takes 0 (crown), 1 (blossom), 2 or 3 (flower marks), not %s"),
+                     Quoted(value).c_str());
           return parsed;
         }
         options.figure = figure;
@@ -119,7 +122,8 @@ ParsedOptions ParseOptions(std::span<const std::string_view> arguments) {
         if (value.empty() || error != std::errc{} || stop != end || !(seconds > 0) ||
             seconds > 86'400) {
           parsed.error =
-              "--timeout takes a number of seconds above 0 (such as 2.5), not " + Quoted(value);
+              Format(_("--timeout takes a number of seconds above 0 (such as 2.5), not %s"),
+                     Quoted(value).c_str());
           return parsed;
         }
         options.timeout =
@@ -129,7 +133,7 @@ ParsedOptions ParseOptions(std::span<const std::string_view> arguments) {
       case kScaleOption: {
         auto scale = ParseInteger<int>(value);
         if (!scale || *scale < 1 || *scale > 4) {
-          parsed.error = "--scale takes 1, 2, 3 or 4, not " + Quoted(value);
+          parsed.error = Format(_("--scale takes 1, 2, 3 or 4, not %s"), Quoted(value).c_str());
           return parsed;
         }
         options.scale = scale;
@@ -145,7 +149,8 @@ ParsedOptions ParseOptions(std::span<const std::string_view> arguments) {
         } else if (value == "alpha") {
           options.transparency = Transparency::kAlpha;
         } else {
-          parsed.error = "--transparency takes auto, shaped, alpha or keyed, not " + Quoted(value);
+          parsed.error = Format(_("--transparency takes auto, shaped, alpha or keyed, not %s"),
+                                Quoted(value).c_str());
           return parsed;
         }
         break;
@@ -161,16 +166,21 @@ ParsedOptions ParseOptions(std::span<const std::string_view> arguments) {
         return parsed;
     }
   }
-  if (optind < argc) parsed.error = "unexpected argument " + Quoted(argv[optind]);
+  if (optind < argc)
+    parsed.error = Format(_("unexpected argument %s"), Quoted(argv[optind]).c_str());
   return parsed;
 }
 
 std::string UsageText() {
-  return R"(Usage: yokudeki [OPTION]...
+  // In pieces a translator can take in one at a time, each with its own line breaks.
+  const char* usage = _(R"(Usage: yokudeki [OPTION]...
 Shows a reward picture: a laurel crown, a cherry blossom or a flower mark with the
 praise "よくできました", standing on the desktop. A click anywhere on it closes it.
-
-  -o, --output=FILE       draw the picture once and save it as a PNG (white is
+)");
+  // TRANSLATORS: keep the descriptions in their column; a Japanese character is two columns
+  // wide. Lines of up to 80 columns.
+  const char* options =
+      _(R"(  -o, --output=FILE       draw the picture once and save it as a PNG (white is
                           transparent); no window and no display needed;
                           - writes it to standard output
   -s, --seed=MS           choose as at this millisecond of the day (0-86399999),
@@ -191,10 +201,12 @@ praise "よくできました", standing on the desktop. A click anywhere on it 
                           by default as the screen asks (Xft.dpi, GDK_SCALE)
   -h, --help              show this help and exit
   -V, --version           show the version and exit
-
-Long options may be shortened while they stay unambiguous.
-
-Exit status: 0 when the picture was closed or saved, 1 on a display or file error,
+)");
+  const char* abbreviations = _(R"(Long options may be shortened while they stay unambiguous.
+)");
+  const char* exit_status =
+      _(R"(Exit status: 0 when the picture was closed or saved, 1 on a display or file error,
 2 on a wrong command line.
-)";
+)");
+  return std::string(usage) + "\n" + options + "\n" + abbreviations + "\n" + exit_status;
 }

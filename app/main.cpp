@@ -19,6 +19,7 @@
 #include "Quote.h"
 #include "Random.h"
 #include "TextEngine.h"
+#include "Translation.h"
 #include "Unit5.h"
 #include "Version.h"
 #include "Window.h"
@@ -36,48 +37,62 @@ void PrintError(const std::string& message) {
 // disk, a closed pipe).
 bool PrintOut(const std::string& text) {
   if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return true;
-  PrintError(std::string("cannot write to standard output: ") + std::strerror(errno));
+  PrintError(Format(_("cannot write to standard output: %s"), std::strerror(errno)));
   return false;
 }
 
 std::string Describe(const TextWarning& warning) {
   switch (warning.kind) {
     case TextWarning::Kind::kNoJapaneseFace:
-      return "no Japanese font is installed; drawing text with \"" + warning.family +
-             "\" instead (install fonts-ipafont-gothic)";
+      return Format(_("no Japanese font is installed; drawing text with \"%s\" instead (install "
+                      "fonts-ipafont-gothic)"),
+                    warning.family.c_str());
     case TextWarning::Kind::kUnreadableFont:
-      return "cannot read the font file " + Quoted(warning.file) +
-             (warning.family.empty() ? "; text is left out"
-                                     : "; drawing text with \"" + warning.family + "\"");
+      return warning.family.empty()
+                 ? Format(_("cannot read the font file %s; text is left out"),
+                          Quoted(warning.file).c_str())
+                 : Format(_("cannot read the font file %s; drawing text with \"%s\""),
+                          Quoted(warning.file).c_str(), warning.family.c_str());
     case TextWarning::Kind::kNoFace:
       break;
   }
-  return "no font is installed; text is left out (install fonts-ipafont-gothic)";
+  return _("no font is installed; text is left out (install fonts-ipafont-gothic)");
 }
 
 std::string VersionText() {
-  return std::string(kProgramName) + " " + kFileVersion +
-         "\nCopyright (C) 2026 yokudeki developers\n"
-         "License: MIT; this is free software, and there is NO WARRANTY.\n";
+  return std::string(kProgramName) + " " + kFileVersion + "\n" +
+         _("Copyright (C) 2026 yokudeki developers\n"
+           "License: MIT; this is free software, and there is NO WARRANTY.\n");
+}
+
+// The line that follows a wrong command line.
+void PointToHelp() {
+  std::fputs(Format(_("Try '%s --help' for more information."), kProgramName).c_str(), stderr);
+  std::fputc('\n', stderr);
+}
+
+std::string AsWarning(const std::string& message) {
+  return Format(_("warning: %s"), message.c_str());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   OpenStandardStreams();
+  SetUpTranslation();
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const ParsedOptions parsed = ParseOptions(arguments);
   if (!parsed.error.empty()) {
     PrintError(parsed.error);
-    std::fprintf(stderr, "Try '%s --help' for more information.\n", kProgramName);
+    PointToHelp();
     return kExitUsage;
   }
   const Options& options = parsed.options;
   if (options.help) return PrintOut(UsageText()) ? 0 : kExitFailure;
   if (options.version) return PrintOut(VersionText()) ? 0 : kExitFailure;
   if (options.output == "-" && StandardOutputIsTerminal()) {
-    PrintError("will not write a PNG to a terminal; redirect standard output, or name a file");
-    std::fprintf(stderr, "Try '%s --help' for more information.\n", kProgramName);
+    PrintError(_("will not write a PNG to a terminal; redirect standard output, or name a file"));
+    PointToHelp();
     return kExitUsage;
   }
 
@@ -86,7 +101,7 @@ int main(int argc, char** argv) {
     SetFaceCacheFile(cache + "/yokudeki/faces");
   }
   SetTextWarningHandler(
-      [](const TextWarning& warning) { PrintError("warning: " + Describe(warning)); });
+      [](const TextWarning& warning) { PrintError(AsWarning(Describe(warning))); });
   SystemClock system_clock;
   FixedClock fixed_clock(options.seed.value_or(0));
   const Clock& clock = options.seed ? static_cast<const Clock&>(fixed_clock) : system_clock;
@@ -99,7 +114,8 @@ int main(int argc, char** argv) {
     const std::string error =
         *options.output == "-" ? WritePng(picture, stdout) : WritePng(picture, *options.output);
     if (!error.empty()) {
-      PrintError("cannot save the picture to " + Quoted(*options.output) + ": " + error);
+      PrintError(Format(_("cannot save the picture to %s: %s"), Quoted(*options.output).c_str(),
+                        error.c_str()));
       return kExitFailure;
     }
     return 0;
@@ -109,7 +125,7 @@ int main(int argc, char** argv) {
   window->SetIcons([] { return std::vector<Bitmap>{DrawIcon(16), DrawIcon(32), DrawIcon(48)}; });
   const WindowEnd end = ShowForm(
       form, *window, options.transparency,
-      [](const std::string& warning) { PrintError("warning: " + warning); }, options.timeout);
+      [](const std::string& warning) { PrintError(AsWarning(warning)); }, options.timeout);
   if (end.error.empty() && end.reason != WindowEnd::Reason::kSignal) {
     // Closed by the user (or its time ran out): the server frees the window and all that goes with
     // it when the connection closes at exit, and closing it politely first takes a round trip that

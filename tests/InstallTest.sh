@@ -70,6 +70,18 @@ for option in --output --seed --figure --transparency --scale --timeout --help -
   grep -q -- "$option" "$scratch/man.txt" || fail "man page lacks $option"
 done
 
+# In Japanese: the manual page (man-db sets it with groff's Japanese rules, as for any page
+# below man/ja) and the messages, found where the install put them.
+japanese_man="$scratch/usr/share/man/ja/man1/yokudeki.1.gz"
+warnings=$(LANG=C.UTF-8 MANWIDTH=80 man --warnings -l "$japanese_man" 2>&1 >"$scratch/man.ja.txt")
+[ -z "$warnings" ] || fail "Japanese man page warnings: $warnings"
+for section in 名前 書式 説明 オプション 終了ステータス フォント 著作権; do
+  grep -q "^$section" "$scratch/man.ja.txt" || fail "Japanese man page lacks $section"
+done
+[ -f "$scratch/usr/share/locale/ja/LC_MESSAGES/yokudeki.mo" ] || fail "no Japanese messages"
+LC_ALL=C.UTF-8 LANGUAGE=ja "$scratch/usr/bin/yokudeki" --help | head -n 1 |
+  grep -qx '使い方: yokudeki \[オプション\]...' || fail "the installed program speaks no Japanese"
+
 (cd "$build" && cpack -G DEB -B "$scratch/package" >/dev/null)
 deb=$(ls "$scratch"/package/yokudeki_*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -78,6 +90,10 @@ for dependency in fonts-ipafont-gothic libharfbuzz0b libfreetype6 libfontconfig1
 done
 dpkg-deb -c "$deb" | grep -q ' ./usr/bin/yokudeki$' || fail "package lacks the program"
 dpkg-deb -c "$deb" | grep -q ' ./usr/share/icons/hicolor/32x32/apps/yokudeki.png$' || fail "package lacks the icon"
+dpkg-deb -c "$deb" | grep -q ' ./usr/share/locale/ja/LC_MESSAGES/yokudeki.mo$' ||
+  fail "package lacks the Japanese messages"
+dpkg-deb -c "$deb" | grep -q ' ./usr/share/man/ja/man1/yokudeki.1.gz$' ||
+  fail "package lacks the Japanese manual page"
 dpkg-deb -c "$deb" | grep -q ' ./usr/share/metainfo/org.example.yokudeki.metainfo.xml$' ||
   fail "package lacks the metainfo"
 dpkg-deb -c "$deb" | grep -q ' ./usr/share/bash-completion/completions/yokudeki$' ||

@@ -210,6 +210,46 @@ TEST_F(ProgramTest, ErrorsGiveOneLineAndTheRightExitCode) {
   EXPECT_TRUE(fs::is_empty(folder_));  // nothing half-written
 }
 
+TEST_F(ProgramTest, SpeaksJapaneseUnderAJapaneseLocaleAndEnglishElsewhere) {
+  // A Japanese locale of our own, as a Japanese desktop has one installed.
+  const fs::path locales = folder_ / "locales";
+  fs::create_directories(locales);
+  ASSERT_EQ(std::system(("localedef -i ja_JP -f UTF-8 " + (locales / "ja_JP.UTF-8").string() +
+                         " >/dev/null 2>&1")
+                            .c_str()),
+            0)
+      << "localedef (Debian's locales package) makes the Japanese locale";
+  const std::string japanese = "LOCPATH=" + locales.string() + " LANG=ja_JP.UTF-8 LC_ALL=";
+  struct Case {
+    const char* language;
+    std::string environment;
+    const char* usage_error;
+    const char* help_start;
+  } cases[] = {
+      {"English", "LANG=C.UTF-8",
+       "yokudeki: --scale takes 1, 2, 3 or 4, not '9'\n"
+       "Try 'yokudeki --help' for more information.\n",
+       "Usage: yokudeki [OPTION]...\nShows a reward picture"},
+      {"English for a language with no translation", "LANG=C.UTF-8 LANGUAGE=fr",
+       "yokudeki: --scale takes 1, 2, 3 or 4, not '9'\n"
+       "Try 'yokudeki --help' for more information.\n",
+       "Usage: yokudeki [OPTION]...\nShows a reward picture"},
+      {"Japanese", japanese,
+       "yokudeki: --scale には 1、2、3、4 のどれかを指定してください。'9' は使えません\n"
+       "詳しくは 'yokudeki --help' を実行してください。\n",
+       "使い方: yokudeki [オプション]...\nごほうびの絵を出します。"},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun wrong = RunProgram("--scale 9", c.environment);
+    EXPECT_EQ(wrong.exit_code, 2) << c.language;
+    EXPECT_EQ(wrong.err, c.usage_error) << c.language;
+    const ProgramRun help = RunProgram("--help", c.environment);
+    EXPECT_EQ(help.exit_code, 0) << c.language;
+    EXPECT_TRUE(help.out.starts_with(c.help_start)) << c.language << ":\n" << help.out;
+    EXPECT_NE(help.out.find("  -o, --output=FILE "), std::string::npos) << c.language;
+  }
+}
+
 TEST_F(ProgramTest, WithoutAJapaneseFontItWarnsOnceAndStillDraws) {
   // A fontconfig configuration that offers only a Latin face.
   const fs::path config = folder_ / "fonts.conf";

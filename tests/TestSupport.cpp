@@ -3,7 +3,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ostream>
+
+// The programs the tests start speak English, whatever the language of whoever runs the tests;
+// the test of the translations asks for its language itself.
+[[maybe_unused]] const bool kTestsInEnglish = [] {
+  setenv("LC_ALL", "C.UTF-8", 1);
+  unsetenv("LANGUAGE");
+  return true;
+}();
 
 std::ostream& operator<<(std::ostream& out, const Pixel& pixel) {
   return out << "(" << pixel.x << ", " << pixel.y << ")";

@@ -14,6 +14,8 @@
 #include <memory>
 #include <random>
 
+#include "Translation.h"
+
 namespace {
 
 struct FileCloser {
@@ -43,7 +45,7 @@ std::optional<std::vector<TColor>> Palette(const Bitmap& bitmap, std::size_t lim
 // The bytes to write, or the reason there are none.
 std::optional<Encoded> Encode(const Bitmap& bitmap, PngFormat format, std::string& error) {
   if (bitmap.Width() == 0 || bitmap.Height() == 0) {
-    error = "the picture is empty";
+    error = _("the picture is empty");
     return std::nullopt;
   }
   Encoded encoded;
@@ -52,7 +54,7 @@ std::optional<Encoded> Encode(const Bitmap& bitmap, PngFormat format, std::strin
   if (format == PngFormat::kPalette16) {
     std::optional<std::vector<TColor>> colours = Palette(bitmap, 16);
     if (!colours) {
-      error = "the picture has more than 16 colours";
+      error = _("the picture has more than 16 colours");
       return std::nullopt;
     }
     for (TColor color : *colours) {
@@ -119,7 +121,7 @@ bool WriteEncoded(std::FILE* file, const Encoded& encoded) {
   return true;
 }
 
-std::string Failure(int error) { return error ? std::strerror(error) : "cannot write the PNG"; }
+std::string Failure(int error) { return error ? std::strerror(error) : _("cannot write the PNG"); }
 
 // Follows symbolic links from `path` to the name the picture is to have, which need not exist
 // yet. Empty, with `error` set, for a loop.
@@ -298,7 +300,7 @@ std::string WritePng(const Bitmap& bitmap, std::FILE* stream, PngFormat format) 
   if (!encoded) return error;
   errno = 0;
   if (!WriteEncoded(stream, *encoded) || std::fflush(stream) != 0) {
-    return errno ? std::strerror(errno) : "cannot write the PNG";
+    return errno ? std::strerror(errno) : _("cannot write the PNG");
   }
   return {};
 }
@@ -313,7 +315,7 @@ std::string WritePng(const Bitmap& bitmap, const std::string& path, PngFormat fo
 std::string WritePng(const RgbaImage& image, const std::string& path) {
   if (image.width <= 0 || image.height <= 0 ||
       image.pixels.size() != std::size_t{4} * image.width * image.height) {
-    return "the picture is empty";
+    return _("the picture is empty");
   }
   Encoded encoded;
   encoded.width = static_cast<png_uint_32>(image.width);

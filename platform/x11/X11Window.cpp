@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "Quote.h"
+#include "Translation.h"
 #include "Window.h"
 
 namespace {
@@ -67,9 +68,12 @@ int RecordXError(Display* display, XErrorEvent* event) {
 // Xlib ends the process if this handler returns, so a connection lost inside an Xlib call
 // ends it here, with the one line the program would print. The event loop notices a server
 // that goes away while it waits before Xlib does, and reports it in the ordinary way.
+// The line is made when the display opens, in the user's language.
+std::string lost_connection_line;
+
 int LostConnection(Display*) {
-  static constexpr char kMessage[] = "yokudeki: lost the connection to the X server\n";
-  [[maybe_unused]] auto written = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+  [[maybe_unused]] auto written =
+      write(STDERR_FILENO, lost_connection_line.data(), lost_connection_line.size());
   _exit(1);
 }
 
@@ -247,10 +251,10 @@ class X11Window final : public PictureWindow {
     const char* name = std::getenv("DISPLAY");
     if (!name || !*name) {
       return fail(
-          "no display: DISPLAY is not set (use --output FILE.png to save the picture instead)");
+          _("no display: DISPLAY is not set (use --output FILE.png to save the picture instead)"));
     }
     display_ = XOpenDisplay(nullptr);
-    if (!display_) return fail("cannot open display " + Quoted(name));
+    if (!display_) return fail(Format(_("cannot open display %s"), Quoted(name).c_str()));
     // A launcher that shows a busy cursor until the program appears names the launch; the
     // name is ours alone, not for programs we might start.
     if (const char* startup = std::getenv("DESKTOP_STARTUP_ID"); startup && *startup) {
@@ -258,6 +262,8 @@ class X11Window final : public PictureWindow {
       unsetenv("DESKTOP_STARTUP_ID");
     }
     XSetErrorHandler(RecordXError);
+    lost_connection_line =
+        std::string("yokudeki: ") + _("lost the connection to the X server") + "\n";
     XSetIOErrorHandler(LostConnection);
     CatchSignals();
     scale_ = scale > 0 ? scale : ScreenScale(display_);
@@ -267,7 +273,7 @@ class X11Window final : public PictureWindow {
     const int screen = DefaultScreen(display_);
     int render_event, render_error;
     if (!XRenderQueryExtension(display_, &render_event, &render_error)) {
-      return fail("the X server lacks the RENDER extension");
+      return fail(_("the X server lacks the RENDER extension"));
     }
     atoms_ = Atoms::Intern(display_, screen);
     // A compositing manager owns that selection while it runs.
@@ -279,17 +285,17 @@ class X11Window final : public PictureWindow {
     if (transparency == Transparency::kAlpha) surface = ArgbSurface(display_, screen);
     if (transparency == Transparency::kAlpha && !surface) {
       opening.warning =
-          "--transparency=alpha: this display has no 32-bit visual; showing the picture shaped "
-          "instead (--transparency=auto chooses by itself)";
+          _("--transparency=alpha: this display has no 32-bit visual; showing the picture shaped "
+            "instead (--transparency=auto chooses by itself)");
       transparency = Transparency::kShaped;
     } else if (transparency == Transparency::kAlpha && !compositor) {
       opening.warning =
-          "--transparency=alpha without a compositing manager: the white of the picture will "
-          "show as black (--transparency=auto avoids this)";
+          _("--transparency=alpha without a compositing manager: the white of the picture will "
+            "show as black (--transparency=auto avoids this)");
     } else if (transparency == Transparency::kKeyed && compositor) {
       opening.warning =
-          "--transparency=keyed under a compositing manager: the white of the picture will show "
-          "as black (--transparency=auto avoids this)";
+          _("--transparency=keyed under a compositing manager: the white of the picture will "
+            "show as black (--transparency=auto avoids this)");
     }
     if (!surface) {
       surface = Surface{DefaultVisual(display_, screen), DefaultDepth(display_, screen),
@@ -320,7 +326,7 @@ class X11Window final : public PictureWindow {
     XSync(display_, False);
     if (last_x_error) {
       window_ = 0;
-      return fail(std::string("cannot create the window: ") + last_x_error_text);
+      return fail(Format(_("cannot create the window: %s"), last_x_error_text));
     }
     width_ = width;
     height_ = height;
@@ -349,7 +355,9 @@ class X11Window final : public PictureWindow {
     // RENDER's formats take a round trip; learn them before there is a picture to send.
     window_format_ = XRenderFindVisualFormat(display_, surface->visual);
     picture_format_ = PictureFormat(display_);
-    if (!window_format_ || !picture_format_) return fail("the X server cannot draw on this visual");
+    if (!window_format_ || !picture_format_) {
+      return fail(_("the X server cannot draw on this visual"));
+    }
     whole_window_ = XRenderCreatePicture(display_, window_, window_format_, 0, nullptr);
     return opening;
   }
@@ -460,7 +468,7 @@ class X11Window final : public PictureWindow {
       // it: better to say so than to wait for a click on nothing.
       if (last_x_error) {
         return {WindowEnd::Reason::kError, 0,
-                std::string("the X server refused a request: ") + last_x_error_text};
+                Format(_("the X server refused a request: %s"), last_x_error_text)};
       }
       pollfd waiting[] = {{ConnectionNumber(display_), POLLIN, 0}, {signals_, POLLIN, 0}};
       int wait = -1;  // milliseconds; forever without a timeout
@@ -487,7 +495,7 @@ class X11Window final : public PictureWindow {
         }
       }
       if (ServerGone(waiting[0].revents)) {
-        return {WindowEnd::Reason::kLostDisplay, 0, "lost the connection to the X server"};
+        return {WindowEnd::Reason::kLostDisplay, 0, _("lost the connection to the X server")};
       }
     }
   }
@@ -561,7 +569,7 @@ class X11Window final : public PictureWindow {
         break;
       case DestroyNotify:
         if (event.xdestroywindow.window == window_) {
-          return WindowEnd{WindowEnd::Reason::kError, 0, "another program destroyed the window"};
+          return WindowEnd{WindowEnd::Reason::kError, 0, _("another program destroyed the window")};
         }
         break;
       case UnmapNotify:
