@@ -18,7 +18,7 @@
 #include "Process.h"
 #include "Quote.h"
 #include "Random.h"
-#include "TextEngine.h"
+#include "TextSetup.h"
 #include "Translation.h"
 #include "Unit5.h"
 #include "Version.h"
@@ -30,13 +30,13 @@ constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
 void PrintError(const std::string& message) {
-  std::fprintf(stderr, "%s: %s\n", kProgramName, message.c_str());
+  WriteText(stderr, std::string(kProgramName) + ": " + message + "\n");
 }
 
 // Writes `text` to standard output; false, having said why, when it cannot be written (a full
 // disk, a closed pipe).
 bool PrintOut(const std::string& text) {
-  if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return true;
+  if (WriteText(stdout, text)) return true;
   PrintError(Format(_("cannot write to standard output: %s"), std::strerror(errno)));
   return false;
 }
@@ -44,15 +44,24 @@ bool PrintOut(const std::string& text) {
 std::string Describe(const TextWarning& warning) {
   switch (warning.kind) {
     case TextWarning::Kind::kNoJapaneseFace:
+#ifdef _WIN32
+      return Format(_("no Japanese font is installed; drawing text with \"%s\" instead (add the "
+                      "Japanese Supplemental Fonts in Settings, Optional features)"),
+                    warning.family.c_str());
+#else
       return Format(_("no Japanese font is installed; drawing text with \"%s\" instead (install "
                       "fonts-ipafont-gothic)"),
                     warning.family.c_str());
+#endif
     case TextWarning::Kind::kUnreadableFont:
       return warning.family.empty()
                  ? Format(_("cannot read the font file %s; text is left out"),
                           Quoted(warning.file).c_str())
                  : Format(_("cannot read the font file %s; drawing text with \"%s\""),
                           Quoted(warning.file).c_str(), warning.family.c_str());
+    case TextWarning::Kind::kSubstitutedFace:
+      return Format(_("the font \"%s\" is not installed; drawing text with \"%s\" instead"),
+                    warning.file.c_str(), warning.family.c_str());
     case TextWarning::Kind::kNoFace:
       break;
   }
@@ -67,8 +76,7 @@ std::string VersionText() {
 
 // The line that follows a wrong command line.
 void PointToHelp() {
-  std::fputs(Format(_("Try '%s --help' for more information."), kProgramName).c_str(), stderr);
-  std::fputc('\n', stderr);
+  WriteText(stderr, Format(_("Try '%s --help' for more information."), kProgramName) + "\n");
 }
 
 std::string AsWarning(const std::string& message) {
@@ -80,7 +88,8 @@ std::string AsWarning(const std::string& message) {
 int main(int argc, char** argv) {
   OpenStandardStreams();
   SetUpTranslation();
-  const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const std::vector<std::string> given = ProgramArguments(argc, argv);
+  const std::vector<std::string_view> arguments(given.begin(), given.end());
   const ParsedOptions parsed = ParseOptions(arguments);
   if (!parsed.error.empty()) {
     PrintError(parsed.error);
@@ -125,7 +134,8 @@ int main(int argc, char** argv) {
   window->SetIcons([] { return std::vector<Bitmap>{DrawIcon(16), DrawIcon(32), DrawIcon(48)}; });
   const WindowEnd end = ShowForm(
       form, *window, options.transparency,
-      [](const std::string& warning) { PrintError(AsWarning(warning)); }, options.timeout);
+      [](const std::string& warning) { PrintError(AsWarning(warning)); }, options.timeout,
+      options.scale.value_or(0));
   if (end.error.empty() && end.reason != WindowEnd::Reason::kSignal) {
     // Closed by the user (or its time ran out): the server frees the window and all that goes with
     // it when the connection closes at exit, and closing it politely first takes a round trip that

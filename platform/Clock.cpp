@@ -1,11 +1,11 @@
 #include "Clock.h"
 
-#include <ctime>
+#include <chrono>
 
 std::int64_t SystemClock::MillisecondsOfDay() const {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  // Unix time has no leap seconds, so every day is exactly 86,400 of its seconds long.
-  const std::int64_t milliseconds = std::int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1'000'000;
+  // The system clock counts no leap seconds, so every day is exactly 86,400 of its seconds long.
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  const std::int64_t milliseconds =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
   return milliseconds % kMillisecondsPerDay;
 }

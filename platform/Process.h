@@ -2,12 +2,24 @@
 
 // What the program needs of its process before it does anything else.
 
+#include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
 // Makes sure descriptors 0, 1 and 2 are open, on /dev/null where they were closed, so that no
 // file or connection opened later takes one of their numbers and gets the program's messages
-// or output written into it.
+// or output written into it. On Windows a program with a window of its own starts without a
+// console: it writes to the console of the command line that started it, if there is one.
 void OpenStandardStreams();
+
+// The command-line arguments after the program's name, in UTF-8. Windows hands them over in
+// UTF-16, so that any file name comes through.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+// Writes UTF-8 `text` to `stream` (standard output or error) and flushes it; false when it cannot
+// be written. A Windows console is given the text in UTF-16, whatever its code page.
+bool WriteText(std::FILE* stream, std::string_view text);
 
 // True when standard output is a terminal.
 bool StandardOutputIsTerminal();

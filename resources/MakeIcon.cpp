@@ -1,17 +1,108 @@
 // Saves the program's icon at build time: the spiral flower mark, red on a transparent ground.
 // Sizes 16 and 32 are kept crisp in 16 colours, as the program's icons always were; larger
-// sizes, for launchers that show icons big, have smooth edges. OUT.svg gets the scalable icon.
+// sizes, for launchers that show icons big, have smooth edges. OUT.svg gets the scalable icon,
+// OUT.ico the Windows icon with the SIZE and SIZE/2 images in 16 colours.
 //
-// Usage: make_icon SIZE OUT.png | make_icon SIZE OUT.svg
+// Usage: make_icon SIZE OUT.png | make_icon SIZE OUT.svg | make_icon SIZE OUT.ico
 
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Icon.h"
 #include "Png.h"
+
+namespace {
+
+void Put16(std::string& out, std::uint16_t value) {
+  out += char(value & 0xFF);
+  out += char(value >> 8);
+}
+void Put32(std::string& out, std::uint32_t value) {
+  Put16(out, value & 0xFFFF);
+  Put16(out, value >> 16);
+}
+
+// One icon image as Windows keeps 16-colour icons: a bitmap header, 16 palette entries, the
+// 4-bit colour rows and the 1-bit mask rows (set: transparent), both from the bottom up.
+// Palette entry 0, black, goes under the transparent (white) pixels. Empty if the picture has
+// more colours than fit.
+std::string IconImage(const Bitmap& icon) {
+  std::vector<TColor> palette{clBlack};
+  std::vector<std::uint8_t> indices;
+  for (int y = 0; y < icon.Height(); ++y) {
+    for (int x = 0; x < icon.Width(); ++x) {
+      const TColor color = icon.Pixel(x, y);
+      std::size_t index = 0;
+      if (color != clWhite) {
+        while (index < palette.size() && palette[index] != color) ++index;
+        if (index == palette.size()) palette.push_back(color);
+      }
+      indices.push_back(static_cast<std::uint8_t>(index));
+    }
+  }
+  if (palette.size() > 16) return {};
+  palette.resize(16, clBlack);
+  const int size = icon.Width();
+  const int colour_row = (size * 4 + 31) / 32 * 4, mask_row = (size + 31) / 32 * 4;
+  std::string image;
+  Put32(image, 40);
+  Put32(image, size);
+  Put32(image, size * 2);  // the colour rows and the mask rows
+  Put16(image, 1);
+  Put16(image, 4);
+  Put32(image, 0);
+  Put32(image, (colour_row + mask_row) * size);
+  for (int i = 0; i < 4; ++i) Put32(image, 0);
+  for (TColor color : palette) {  // blue, green, red, 0
+    Put32(image, ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF));
+  }
+  for (int y = size - 1; y >= 0; --y) {
+    std::string row(colour_row, '\0');
+    for (int x = 0; x < size; ++x) {
+      row[x / 2] = char(row[x / 2] | indices[y * size + x] << (x % 2 ? 0 : 4));
+    }
+    image += row;
+  }
+  for (int y = size - 1; y >= 0; --y) {
+    std::string row(mask_row, '\0');
+    for (int x = 0; x < size; ++x) {
+      if (icon.Pixel(x, y) == clWhite) row[x / 8] = char(row[x / 8] | 0x80 >> (x % 8));
+    }
+    image += row;
+  }
+  return image;
+}
+
+// The icon file: its directory, then the images.
+std::string IconFile(const std::vector<Bitmap>& icons) {
+  std::string file, images;
+  Put16(file, 0);
+  Put16(file, 1);  // an icon, not a cursor
+  Put16(file, static_cast<std::uint16_t>(icons.size()));
+  std::uint32_t offset = 6 + 16 * static_cast<std::uint32_t>(icons.size());
+  for (const Bitmap& icon : icons) {
+    const std::string image = IconImage(icon);
+    if (image.empty()) return {};
+    file += char(icon.Width() % 256);
+    file += char(icon.Height() % 256);
+    file += char(16);  // colours
+    file += char(0);
+    Put16(file, 1);  // planes
+    Put16(file, 4);  // bits a pixel
+    Put32(file, static_cast<std::uint32_t>(image.size()));
+    Put32(file, offset);
+    offset += static_cast<std::uint32_t>(image.size());
+    images += image;
+  }
+  return file + images;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   int size = 0;
@@ -19,12 +110,20 @@ int main(int argc, char** argv) {
       std::from_chars(argv[1], argv[1] + std::string_view(argv[1]).size(), size).ec !=
           std::errc{} ||
       size < 8 || size > 1024) {
-    std::fprintf(stderr, "usage: make_icon SIZE OUT.png|OUT.svg (SIZE 8 to 1024)\n");
+    std::fprintf(stderr, "usage: make_icon SIZE OUT.png|OUT.svg|OUT.ico (SIZE 8 to 1024)\n");
     return 2;
   }
   const std::string path = argv[2];
   std::string error;
-  if (path.ends_with(".svg")) {
+  if (path.ends_with(".ico")) {
+    const std::string file = IconFile({DrawIcon(size), DrawIcon(size / 2)});
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << file;
+    if (file.empty())
+      error = "the icon has more than 16 colours";
+    else if (!out.flush())
+      error = "cannot write " + path;
+  } else if (path.ends_with(".svg")) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << IconSvg(size);
     if (!out.flush()) error = "cannot write " + path;

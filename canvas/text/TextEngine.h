@@ -12,6 +12,7 @@
 
 #include "Bitmap.h"
 #include "Font.h"
+#include "TextSetup.h"
 
 // Draws UTF-8 `text` with the font `record` in `color`, with the top-left corner of the first
 // character cell at (x, y) in the text's frame, which the record's escapement turns about that
@@ -32,21 +33,3 @@ struct TextMetrics {
   double advance = 0;
 };
 std::optional<TextMetrics> MeasureText(std::string_view name, int height, std::string_view text);
-
-// Where the engine remembers, between runs, which font file each face name resolved to (see
-// FaceCache.h); empty, the default, for nowhere. Set before any text is drawn or measured.
-void SetFaceCacheFile(std::string path);
-
-// What the engine warns of, once: the text is drawn, but not as it should be.
-struct TextWarning {
-  enum class Kind {
-    kNoJapaneseFace,  // no Japanese face can draw the text: `family` draws it as well as it can
-    kUnreadableFont,  // the font `file` could not be read: `family` draws instead, if not empty
-    kNoFace,          // no face at all can be read: text is left out
-  };
-  Kind kind;
-  std::string file;
-  std::string family;
-};
-// Where the engine sends its one warning. Without a handler the warning is kept silent.
-void SetTextWarningHandler(std::function<void(const TextWarning&)> handler);

@@ -139,23 +139,37 @@ TEST(WindowTest, WithATimeoutItClosesByItself) {
 }
 
 TEST(WindowTest, OnAHighDensityScreenEachPixelIsABlock) {
-  // Xft.dpi 192, as a desktop sets it for a screen of twice the usual density.
-  XServer server(1600, 1000);
-  const fs::path resources =
-      fs::temp_directory_path() / ("yokudeki-xrdb-" + std::to_string(getpid()));
-  std::ofstream(resources) << "Xft.dpi: 192\n";
-  ASSERT_TRUE(server.RunClient("xrdb -merge " + resources.string()));
-  fs::remove(resources);
-  const Bitmap picture = Headless(17, 3).Scaled(2);
-  Client program(server, {kProgram, "--seed", "17", "--figure", "3"});
-  const std::optional<ShownWindow> window = WaitForWindow(server, program.Pid(), kWindowDeadline);
-  ASSERT_TRUE(window);
-  EXPECT_EQ(std::tie(window->x, window->y, window->width, window->height),
-            std::make_tuple(350, 50, 900, 900));
-  ExpectShown(server, *window, picture, "scaled");
-  // A click anywhere, here near the far corner, still closes it.
-  Click(server, window->x + 890, window->y + 890);
-  ExpectExitCode(program, 0);
+  struct Case {
+    const char* what;
+    const char* resources;  // for the resource database, as a desktop sets them
+    std::vector<std::string> options;
+  } cases[] = {
+      {"Xft.dpi 192, a screen of twice the usual density", "Xft.dpi: 192\n", {}},
+      {"--scale 2 on an ordinary screen", "", {"--scale", "2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    XServer server(1600, 1000);
+    if (*c.resources) {
+      const fs::path resources =
+          fs::temp_directory_path() / ("yokudeki-xrdb-" + std::to_string(getpid()));
+      std::ofstream(resources) << c.resources;
+      ASSERT_TRUE(server.RunClient("xrdb -merge " + resources.string()));
+      fs::remove(resources);
+    }
+    const Bitmap picture = Headless(17, 3).Scaled(2);
+    std::vector<std::string> arguments = {kProgram, "--seed", "17", "--figure", "3"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    Client program(server, arguments);
+    const std::optional<ShownWindow> window = WaitForWindow(server, program.Pid(), kWindowDeadline);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(std::tie(window->x, window->y, window->width, window->height),
+              std::make_tuple(350, 50, 900, 900));
+    ExpectShown(server, *window, picture, "scaled");
+    // A click anywhere, here near the far corner, still closes it.
+    Click(server, window->x + 890, window->y + 890);
+    ExpectExitCode(program, 0);
+  }
 }
 
 TEST(WindowTest, NoDisplayIsAClearError) {

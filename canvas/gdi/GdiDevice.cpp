@@ -1,0 +1,166 @@
+// The canvas device of the Windows build: the system's own GDI draws into a 32-bit DIB section
+// that mirrors the canvas's bitmap. Before each call the part of the bitmap the call may touch
+// goes into the DIB, and afterwards back, so the bitmap stays the one picture everyone reads.
+
+// clang-format off
+// Ours before <windows.h>: its macros RGB and SHIFTJIS_CHARSET would rename our own.
+#include "CanvasDevice.h"
+#include <windows.h>
+// clang-format on
+
+#undef TextOut  // the canvas's own name; GDI is called as TextOutW
+
+#include <algorithm>
+#include <cstdint>
+
+#include "GdiText.h"
+#include "Unicode.h"
+
+namespace {
+
+// A DIB pixel is 0x00RRGGBB; a TColor, like a COLORREF, 0x00BBGGRR.
+std::uint32_t SwapRedBlue(std::uint32_t pixel) {
+  return (pixel & 0x0000FF00u) | ((pixel & 0xFFu) << 16) | ((pixel >> 16) & 0xFFu);
+}
+
+// A GDI object selected into a device context for one call, deleted afterwards.
+class Selected {
+ public:
+  Selected(HDC dc, HGDIOBJ object, bool owned = true)
+      : dc_(dc), object_(object), owned_(owned), previous_(SelectObject(dc, object)) {}
+  ~Selected() {
+    SelectObject(dc_, previous_);
+    if (owned_) DeleteObject(object_);
+  }
+  Selected(const Selected&) = delete;
+  Selected& operator=(const Selected&) = delete;
+
+ private:
+  HDC dc_;
+  HGDIOBJ object_;
+  bool owned_;
+  HGDIOBJ previous_;
+};
+
+struct Area {
+  int left, top, right, bottom;  // right and bottom excluded
+};
+
+class GdiDevice final : public CanvasDevice {
+ public:
+  explicit GdiDevice(Bitmap& bitmap) : bitmap_(bitmap) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = std::max(bitmap.Width(), 1);
+    info.bmiHeader.biHeight = -std::max(bitmap.Height(), 1);  // top-down rows
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    dc_ = CreateCompatibleDC(nullptr);
+    dib_ =
+        CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
+    if (dc_ && dib_) {
+      previous_ = SelectObject(dc_, dib_);
+      // The canvas's defaults: text from the top-left corner of its cell, in the compatible
+      // graphics mode, where a font's escapement turns its characters with the baseline.
+      SetTextAlign(dc_, TA_TOP | TA_LEFT | TA_NOUPDATECP);
+      SetGraphicsMode(dc_, GM_COMPATIBLE);
+    }
+  }
+  ~GdiDevice() override {
+    if (previous_) SelectObject(dc_, previous_);
+    if (dib_) DeleteObject(dib_);
+    if (dc_) DeleteDC(dc_);
+  }
+  GdiDevice(const GdiDevice&) = delete;
+  GdiDevice& operator=(const GdiDevice&) = delete;
+
+  void Line(int x0, int y0, int x1, int y1, PenSettings pen) override {
+    const int reach = std::max(pen.width, 1);
+    Draw(Around(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1) + 1, std::max(y0, y1) + 1,
+                reach),
+         [&] {
+           Selected selected(dc_, CreatePen(PS_SOLID, std::max(pen.width, 1), pen.color));
+           MoveToEx(dc_, x0, y0, nullptr);
+           LineTo(dc_, x1, y1);
+         });
+  }
+
+  void Rectangle(int left, int top, int right, int bottom, PenSettings pen,
+                 BrushSettings brush) override {
+    Draw(Around(left, top, right, bottom, std::max(pen.width, 1)), [&] {
+      Selected with_pen(dc_, CreatePen(PS_SOLID, std::max(pen.width, 1), pen.color));
+      Selected with_brush(dc_,
+                          brush.clear ? GetStockObject(NULL_BRUSH) : CreateSolidBrush(brush.color),
+                          !brush.clear);
+      ::Rectangle(dc_, left, top, right, bottom);
+    });
+  }
+
+  void FloodFill(int x, int y, TColor color, TFillStyle style, BrushSettings brush) override {
+    if (!bitmap_.Contains(x, y)) return;
+    Draw(Whole(), [&] {
+      Selected with_brush(dc_, CreateSolidBrush(brush.color));
+      ExtFloodFill(dc_, x, y, ColorBits(color),
+                   style == fsBorder ? FLOODFILLBORDER : FLOODFILLSURFACE);
+    });
+  }
+
+  void TextOut(int x, int y, std::string_view text, const LogFont& font, TColor color,
+               BrushSettings brush) override {
+    const HFONT handle = CreateGdiFont(font);
+    if (!handle) return;
+    const std::wstring wide = ToUtf16(text);
+    Draw(Whole(), [&] {
+      Selected with_font(dc_, handle);
+      SetTextColor(dc_, ColorBits(color));
+      // A clear brush leaves what is behind the characters; a solid one fills their cells.
+      SetBkMode(dc_, brush.clear ? TRANSPARENT : OPAQUE);
+      SetBkColor(dc_, ColorBits(brush.color));
+      ::TextOutW(dc_, x, y, wide.data(), static_cast<int>(wide.size()));
+    });
+  }
+
+ private:
+  Area Whole() const { return {0, 0, bitmap_.Width(), bitmap_.Height()}; }
+  // The box from (left, top) to (right, bottom) grown by `reach` pixels on every side, within
+  // the bitmap; 64 bits, so that no coordinate overflows on the way.
+  Area Around(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
+              int reach) const {
+    auto clamp = [](std::int64_t value, int limit) {
+      return static_cast<int>(std::clamp<std::int64_t>(value, 0, limit));
+    };
+    return {clamp(left - reach, bitmap_.Width()), clamp(top - reach, bitmap_.Height()),
+            clamp(right + reach, bitmap_.Width()), clamp(bottom + reach, bitmap_.Height())};
+  }
+
+  template <typename Call>
+  void Draw(Area area, Call call) {
+    if (!bits_ || area.left >= area.right || area.top >= area.bottom) return;
+    const int width = bitmap_.Width();
+    for (int y = area.top; y < area.bottom; ++y) {
+      for (int x = area.left; x < area.right; ++x) {
+        bits_[std::size_t(y) * width + x] = SwapRedBlue(bitmap_.Pixel(x, y));
+      }
+    }
+    call();
+    GdiFlush();
+    for (int y = area.top; y < area.bottom; ++y) {
+      for (int x = area.left; x < area.right; ++x) {
+        bitmap_.SetPixel(x, y, SwapRedBlue(bits_[std::size_t(y) * width + x]));
+      }
+    }
+  }
+
+  Bitmap& bitmap_;
+  HDC dc_ = nullptr;
+  HBITMAP dib_ = nullptr;
+  HGDIOBJ previous_ = nullptr;
+  std::uint32_t* bits_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<CanvasDevice> MakeCanvasDevice(Bitmap& bitmap) {
+  return std::make_unique<GdiDevice>(bitmap);
+}

@@ -1,0 +1,65 @@
+// clang-format off
+#include <windows.h>  // before the other Windows headers, which need it
+#include <fcntl.h>
+#include <io.h>
+#include <shellapi.h>
+// clang-format on
+
+#include "Process.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "Unicode.h"
+
+namespace {
+
+// True when the handle leads somewhere: a file, a pipe or a console.
+bool Usable(HANDLE handle) { return handle && handle != INVALID_HANDLE_VALUE; }
+
+bool IsConsole(HANDLE handle) {
+  DWORD mode;
+  return Usable(handle) && GetConsoleMode(handle, &mode);
+}
+
+}  // namespace
+
+void OpenStandardStreams() {
+  // Redirected streams came with the program; only where none came is the console of the
+  // command line that started it borrowed. Started from Explorer there is none, and the
+  // streams go nowhere.
+  const bool out = Usable(GetStdHandle(STD_OUTPUT_HANDLE));
+  const bool err = Usable(GetStdHandle(STD_ERROR_HANDLE));
+  if ((!out || !err) && AttachConsole(ATTACH_PARENT_PROCESS)) {
+    if (!out) std::freopen("CONOUT$", "w", stdout);
+    if (!err) std::freopen("CONOUT$", "w", stderr);
+  }
+}
+
+std::vector<std::string> ProgramArguments(int, char**) {
+  std::vector<std::string> arguments;
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (!wide) return arguments;
+  for (int i = 1; i < count; ++i) arguments.push_back(ToUtf8(wide[i]));
+  LocalFree(wide);
+  return arguments;
+}
+
+bool WriteText(std::FILE* stream, std::string_view text) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  if (IsConsole(handle)) {
+    std::fflush(stream);
+    const std::wstring wide = ToUtf16(text);
+    DWORD written = 0;
+    return WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) &&
+           written == wide.size();
+  }
+  return std::fwrite(text.data(), 1, text.size(), stream) == text.size() &&
+         std::fflush(stream) == 0;
+}
+
+bool StandardOutputIsTerminal() { return IsConsole(GetStdHandle(STD_OUTPUT_HANDLE)); }
+
+// Nothing is cached between runs on Windows.
+std::string UserCacheFolder() { return {}; }
