@@ -48,22 +48,36 @@ std::string LongName(int value) {
 }
 
 // What getopt_long refused, in the words of the GNU tools. `argument` is the argument it
-// stopped at, `code` its optopt.
+// stopped at, `code` its optopt. Worked out from the argument itself, since getopt_long
+// implementations disagree on how they report a long option's argument trouble.
 std::string Refusal(int result, std::string_view argument, int code) {
-  const bool long_form = argument.starts_with("--");
-  if (result == ':') {
-    return long_form ? Format(_("option '%s' requires an argument"), LongName(code).c_str())
-                     : Format(_("option requires an argument -- '%c'"), char(code));
+  if (!argument.starts_with("--")) {
+    return result == ':'
+               ? Format(_("option requires an argument -- '%c'"), char(code))
+               : Format(_("invalid option -- %s"), Quoted(std::string(1, char(code))).c_str());
   }
-  if (!long_form)
-    return Format(_("invalid option -- %s"), Quoted(std::string(1, char(code))).c_str());
-  const std::string_view name = argument.substr(2, argument.find('=') - 2);
+  const std::size_t equals = argument.find('=');
+  const std::string_view name =
+      argument.substr(2, equals == std::string_view::npos ? std::string_view::npos : equals - 2);
+  const option* match = nullptr;
   int matches = 0;
-  for (const option* o = kLongOptions; o->name; ++o)
-    matches += std::string_view(o->name).starts_with(name);
-  if (code != 0) return Format(_("option '%s' doesn't allow an argument"), LongName(code).c_str());
+  for (const option* o = kLongOptions; o->name; ++o) {
+    if (o->name == name) {
+      match = o;
+      matches = 1;
+      break;
+    }
+    if (std::string_view(o->name).starts_with(name)) {
+      match = o;
+      ++matches;
+    }
+  }
   if (matches > 1) return Format(_("option %s is ambiguous"), Quoted(argument).c_str());
-  return Format(_("unrecognized option %s"), Quoted(argument).c_str());
+  if (!match) return Format(_("unrecognized option %s"), Quoted(argument).c_str());
+  if (match->has_arg == no_argument) {
+    return Format(_("option '%s' doesn't allow an argument"), LongName(match->val).c_str());
+  }
+  return Format(_("option '%s' requires an argument"), LongName(match->val).c_str());
 }
 
 }  // namespace

@@ -156,9 +156,17 @@ TEST(FloodFillTest, FillsTheLeafInsideItsOutline) {
   } cases[] = {{1, 122, 864}, {3, 456, 708}, {4, 529, 675}, {5, 695, 603}};
   for (const Case& c : cases) {
     const Bitmap bitmap = DrawLeaf(c.width, kGreen);
-    EXPECT_EQ(PixelsOf(bitmap, kLeafColor).size(), c.outline) << c.width;
     const std::vector<Pixel> filled = PixelsOf(bitmap, kGreen);
-    EXPECT_EQ(filled.size(), c.filled) << c.width;
+#ifdef _WIN32
+    // GDI widens a wide pen's segments with rounding of its own: only 1-pixel lines, and so
+    // their fill, come out exactly as our raster draws them.
+    if (c.width == 1)
+#endif
+    {
+      EXPECT_EQ(PixelsOf(bitmap, kLeafColor).size(), c.outline) << c.width;
+      EXPECT_EQ(filled.size(), c.filled) << c.width;
+    }
+    EXPECT_GT(filled.size(), c.filled / 2) << c.width;
     for (const Pixel& p : filled) {
       ASSERT_TRUE(p.x >= 227 && p.x <= 283 && p.y >= 420 && p.y <= 443) << p;
     }

@@ -1,11 +1,11 @@
 #include "TestSupport.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <ostream>
+#include <random>
 
+#ifndef _WIN32
 // The programs the tests start speak English, whatever the language of whoever runs the tests;
 // the test of the translations asks for its language itself.
 [[maybe_unused]] const bool kTestsInEnglish = [] {
@@ -13,6 +13,7 @@
   unsetenv("LANGUAGE");
   return true;
 }();
+#endif
 
 std::ostream& operator<<(std::ostream& out, const Pixel& pixel) {
   return out << "(" << pixel.x << ", " << pixel.y << ")";
@@ -78,7 +79,7 @@ std::int64_t SeedFor(int figure, std::int64_t from) {
 std::vector<std::string> Entries(const std::filesystem::path& folder) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename());
+    names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -86,8 +87,9 @@ std::vector<std::string> Entries(const std::filesystem::path& folder) {
 
 void ScratchFolderTest::SetUp() {
   const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  folder_ = std::filesystem::temp_directory_path() / ("yokudeki-" + std::to_string(getpid()) + "-" +
-                                                      test->test_suite_name() + "-" + test->name());
+  folder_ = std::filesystem::temp_directory_path() /
+            ("yokudeki-" + std::to_string(std::random_device{}()) + "-" + test->test_suite_name() +
+             "-" + test->name());
   std::filesystem::create_directories(folder_);
 }
 

@@ -34,6 +34,9 @@ void OpenStandardStreams() {
     if (!out) std::freopen("CONOUT$", "w", stdout);
     if (!err) std::freopen("CONOUT$", "w", stderr);
   }
+  // Lines end in "\n" as on Linux, in files and pipes too; a console takes them either way.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
 }
 
 std::vector<std::string> ProgramArguments(int, char**) {

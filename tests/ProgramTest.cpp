@@ -1,0 +1,336 @@
+// The real program from the outside: its options, messages, exit codes and --output files.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "Png.h"
+#include "TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProgramRun {
+  int exit_code;
+  std::string out, err;
+};
+
+// Runs the program with `arguments` and `environment` added to this process's environment,
+// after `wrapper` (a command that runs another, such as setpriv) if there is one.
+ProgramRun RunProgram(const std::string& arguments, const std::string& environment = "",
+                      const std::string& wrapper = "") {
+  const fs::path out = fs::temp_directory_path() / ("yokudeki-out-" + std::to_string(getpid()));
+  const fs::path err = fs::temp_directory_path() / ("yokudeki-err-" + std::to_string(getpid()));
+  const std::string command = environment + " " + wrapper + " " YOKUDEKI_PROGRAM " " + arguments +
+                              " >" + out.string() + " 2>" + err.string() + " </dev/null";
+  const int status = std::system(command.c_str());
+  auto slurp = [](const fs::path& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  ProgramRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+  fs::remove(out);
+  fs::remove(err);
+  return run;
+}
+
+using ProgramTest = ScratchFolderTest;
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(ProgramTest, HelpAndVersion) {
+  const ProgramRun version = RunProgram("--version");
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out,
+            "yokudeki 2.1.1.1\n"
+            "Copyright (C) 2026 yokudeki developers\n"
+            "License: MIT; this is free software, and there is NO WARRANTY.\n");
+  const ProgramRun help = RunProgram("-h");
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_NE(help.out.find("-o, --output=FILE"), std::string::npos);
+  EXPECT_EQ(help.err, "");
+}
+
+TEST_F(ProgramTest, AFailedWriteOfStandardOutputIsAnError) {
+  for (const char* option : {"--help", "--version", "--seed 0 --output -"}) {
+    const int status = std::system(
+        (std::string(YOKUDEKI_PROGRAM " ") + option + " >/dev/full 2>/dev/null").c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << option;
+  }
+}
+
+TEST_F(ProgramTest, OutputDashWritesThePngToStandardOutput) {
+  const fs::path path = folder_ / "piped.png";
+  const int status =
+      std::system((YOKUDEKI_PROGRAM " -f 1 -s 0 -o - | cat >" + path.string()).c_str());
+  ASSERT_EQ(status, 0);
+  auto image = ReadPng(path);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->pixels, Activate(0, 1).picture);
+}
+
+TEST_F(ProgramTest, OutputWritesThePictureOfTheSeededFigure) {
+  const fs::path path = folder_ / "b.png";
+  const ProgramRun run = RunProgram("--figure 1 --seed 0 --output " + path.string(), "DISPLAY=");
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  auto image = ReadPng(path);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->pixels, Activate(0, 1).picture);
+
+  // Without --figure the seed alone decides.
+  const std::int64_t seed = SeedFor(3);
+  const ProgramRun seeded =
+      RunProgram("--seed " + std::to_string(seed) + " --output " + path.string());
+  ASSERT_EQ(seeded.exit_code, 0) << seeded.err;
+  EXPECT_EQ(ReadPng(path)->pixels, Activate(seed).picture);
+}
+
+TEST_F(ProgramTest, ErrorsGiveOneLineAndTheRightExitCode) {
+  struct Case {
+    std::string arguments;
+    int exit_code;
+    std::string message;
+  } cases[] = {
+      {"--figure 7 --output x.png", 2, "--figure takes 0"},
+      {"--seed -1", 2, "--seed takes a millisecond of the day"},
+      {"--bogus", 2, "unrecognized option '--bogus'"},
+      {"--output", 2, "option '--output' requires an argument"},
+      {"--output " + (folder_ / "missing" / "x.png").string(), 1, "No such file or directory"},
+      {"--output " + folder_.string(), 1, "cannot save the picture"},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run = RunProgram(c.arguments);
+    EXPECT_EQ(run.exit_code, c.exit_code) << c.arguments;
+    // One line, and for a wrong command line the way to the help.
+    const std::string help_line = "Try 'yokudeki --help' for more information.\n";
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), c.exit_code == 2 ? 2 : 1)
+        << run.err;
+    EXPECT_EQ(run.err.ends_with(help_line), c.exit_code == 2) << run.err;
+    EXPECT_TRUE(run.err.starts_with("yokudeki: ")) << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_TRUE(fs::is_empty(folder_));  // nothing half-written
+}
+
+TEST_F(ProgramTest, SpeaksJapaneseUnderAJapaneseLocaleAndEnglishElsewhere) {
+  // A Japanese locale of our own, as a Japanese desktop has one installed.
+  const fs::path locales = folder_ / "locales";
+  fs::create_directories(locales);
+  ASSERT_EQ(std::system(("localedef -i ja_JP -f UTF-8 " + (locales / "ja_JP.UTF-8").string() +
+                         " >/dev/null 2>&1")
+                            .c_str()),
+            0)
+      << "localedef (Debian's locales package) makes the Japanese locale";
+  const std::string japanese = "LOCPATH=" + locales.string() + " LANG=ja_JP.UTF-8 LC_ALL=";
+  struct Case {
+    const char* language;
+    std::string environment;
+    const char* usage_error;
+    const char* help_start;
+  } cases[] = {
+      {"English", "LANG=C.UTF-8",
+       "yokudeki: --scale takes 1, 2, 3 or 4, not '9'\n"
+       "Try 'yokudeki --help' for more information.\n",
+       "Usage: yokudeki [OPTION]...\nShows a reward picture"},
+      {"English for a language with no translation", "LANG=C.UTF-8 LANGUAGE=fr",
+       "yokudeki: --scale takes 1, 2, 3 or 4, not '9'\n"
+       "Try 'yokudeki --help' for more information.\n",
+       "Usage: yokudeki [OPTION]...\nShows a reward picture"},
+      {"Japanese", japanese,
+       "yokudeki: --scale には 1、2、3、4 のどれかを指定してください。'9' は使えません\n"
+       "詳しくは 'yokudeki --help' を実行してください。\n",
+       "使い方: yokudeki [オプション]...\nごほうびの絵を出します。"},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun wrong = RunProgram("--scale 9", c.environment);
+    EXPECT_EQ(wrong.exit_code, 2) << c.language;
+    EXPECT_EQ(wrong.err, c.usage_error) << c.language;
+    const ProgramRun help = RunProgram("--help", c.environment);
+    EXPECT_EQ(help.exit_code, 0) << c.language;
+    EXPECT_TRUE(help.out.starts_with(c.help_start)) << c.language << ":\n" << help.out;
+    EXPECT_NE(help.out.find("  -o, --output=FILE "), std::string::npos) << c.language;
+  }
+}
+
+TEST_F(ProgramTest, WithoutAJapaneseFontItWarnsOnceAndStillDraws) {
+  // A fontconfig configuration that offers only a Latin face.
+  const fs::path config = folder_ / "fonts.conf";
+  std::ofstream(config) << "<?xml version=\"1.0\"?><fontconfig>"
+                           "<dir>/usr/share/fonts/truetype/dejavu</dir>"
+                           "<cachedir>"
+                        << (folder_ / "cache").string() << "</cachedir></fontconfig>";
+  const fs::path path = folder_ / "latin.png";
+  const ProgramRun run = RunProgram("--figure 2 --seed 5 --output " + path.string(),
+                                    "FONTCONFIG_FILE=" + config.string());
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_NE(run.err.find("warning: no Japanese font"), std::string::npos) << run.err;
+  auto image = ReadPng(path);
+  ASSERT_TRUE(image);
+  EXPECT_GT(PixelsOf(image->pixels, clRed).size(), 1000u);
+}
+
+// A small file system of its own for the test, or nothing where mounting is not allowed.
+class ScratchFileSystem {
+ public:
+  ScratchFileSystem(const fs::path& where, const std::string& options) : where_(where) {
+    fs::create_directories(where);
+    mounted_ = mount("yokudeki-test", where.c_str(), "tmpfs", 0, options.c_str()) == 0;
+  }
+  ~ScratchFileSystem() {
+    if (mounted_) umount(where_.c_str());
+  }
+  bool Mounted() const { return mounted_; }
+
+ private:
+  fs::path where_;
+  bool mounted_ = false;
+};
+
+TEST_F(ProgramTest, OutputOnAFullOrReadOnlyFileSystemFailsCleanly) {
+  struct Case {
+    const char* options;
+    const char* reason;
+  } cases[] = {{"size=64k", "No space left on device"}, {"ro,size=64k", "Read-only file system"}};
+  for (const Case& c : cases) {
+    const fs::path where = folder_ / "scratch";
+    ScratchFileSystem scratch(where, c.options);
+    if (!scratch.Mounted()) GTEST_SKIP() << "cannot mount a file system here";
+    if (!std::string(c.options).starts_with("ro")) {
+      // Leave less room than a picture needs.
+      std::ofstream(where / "filler", std::ios::binary) << std::string(60 * 1024, 'x');
+    }
+    const ProgramRun run = RunProgram("--figure 0 --seed 0 --output " + (where / "c.png").string());
+    EXPECT_EQ(run.exit_code, 1) << c.options;
+    EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    for (const auto& entry : fs::directory_iterator(where)) {
+      EXPECT_EQ(entry.path().filename(), "filler") << "left behind: " << entry.path();
+    }
+  }
+}
+
+TEST_F(ProgramTest, AFileWeMayNotWriteIsRefusedAsARedirectionWould) {
+  // Root may write anything, so the program runs as an ordinary user where the test is root.
+  const bool root = geteuid() == 0;
+  fs::permissions(folder_, fs::perms::all);
+  const fs::path file = folder_ / "kept.png";
+  std::ofstream(file) << "old";
+  fs::permissions(file, fs::perms(0444));
+  const ProgramRun run =
+      RunProgram("--seed 0 --output " + file.string(), "",
+                 root ? "setpriv --reuid=nobody --regid=nogroup --clear-groups" : "");
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err,
+            "yokudeki: cannot save the picture to '" + file.string() + "': Permission denied\n");
+  std::ifstream old(file);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "old");
+  EXPECT_EQ(Entries(folder_), std::vector<std::string>{"kept.png"});
+}
+
+TEST_F(ProgramTest, ASignalDuringTheWriteLeavesNoTemporaryFile) {
+  // strace holds the program in its fsync, when the temporary file is there, long enough for
+  // the signal to arrive then.
+  // (A job the shell puts in the background ignores SIGINT, and so does the program then.)
+  for (int signal : {SIGTERM, SIGHUP}) {
+    const fs::path path = folder_ / "signalled.png";
+    const std::string command = "strace -f -o /dev/null -e inject=fsync:delay_enter=2000000 " +
+                                std::string(YOKUDEKI_PROGRAM) + " --seed 0 --output " +
+                                path.string() + " 2>/dev/null &";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    bool written = false;
+    for (int wait = 0; wait < 1000 && !written; ++wait) {
+      for (const std::string& name : Entries(folder_)) written |= name.starts_with(".yokudeki-");
+      if (!written) usleep(5'000);
+    }
+    ASSERT_TRUE(written) << "no temporary file appeared";
+    // The program itself, not strace, whose command line starts otherwise.
+    const std::string pattern = "^" + std::string(YOKUDEKI_PROGRAM) + " .*" + path.string();
+    ASSERT_EQ(std::system(("pkill -" + std::to_string(signal) + " -f '" + pattern + "'").c_str()),
+              0);
+    bool gone = false;
+    for (int wait = 0; wait < 2000 && !gone; ++wait) {
+      gone = std::system(("pgrep -f '" + pattern + "' >/dev/null").c_str()) != 0;
+      if (!gone) usleep(5'000);
+    }
+    ASSERT_TRUE(gone) << "still running after signal " << signal;
+    EXPECT_TRUE(Entries(folder_).empty())
+        << "signal " << signal << " left " << Entries(folder_).front();
+  }
+}
+
+TEST_F(ProgramTest, AnUnreadableFontIsNamedAndTheNextFaceDraws) {
+  // A face fontconfig knows from its cache, spoilt afterwards, as a broken disk or a half
+  // finished update would leave it; IPAGothic beside it can still draw.
+  const fs::path fonts = folder_ / "fonts";
+  fs::create_directories(fonts);
+  fs::copy_file("/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf", fonts / "ipagp.ttf");
+  fs::copy_file("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", fonts / "ipag.ttf");
+  const fs::path config = folder_ / "fonts.conf";
+  std::ofstream(config) << "<?xml version=\"1.0\"?><fontconfig><dir>" << fonts.string()
+                        << "</dir><cachedir>" << (folder_ / "cache").string()
+                        << "</cachedir></fontconfig>";
+  const std::string environment = "FONTCONFIG_FILE=" + config.string();
+  const fs::path path = folder_ / "picture.png";
+  ASSERT_EQ(RunProgram("--seed 0 --figure 1 --output " + path.string(), environment).err, "");
+  fs::resize_file(fonts / "ipagp.ttf", 1000);  // the folder's time, which fontconfig checks, stays
+
+  const ProgramRun run = RunProgram("--seed 0 --figure 1 --output " + path.string(), environment);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.err, "yokudeki: warning: cannot read the font file '" +
+                         (fonts / "ipagp.ttf").string() + "'; drawing text with \"IPAGothic\"\n");
+  auto image = ReadPng(path);
+  ASSERT_TRUE(image);
+  EXPECT_GT(PixelsOf(image->pixels, clFuchsia).size(), 500u) << "the lettering is drawn";
+}
+
+TEST_F(ProgramTest, TheRememberedFaceSkipsFontconfigAndDrawsTheSame) {
+  const std::string environment = "XDG_CACHE_HOME=" + (folder_ / "cache").string();
+  const fs::path path = folder_ / "picture.png";
+  const std::string arguments = "--seed 0 --figure 1 --output " + path.string();
+  // The first run looks the face up and remembers it.
+  ASSERT_EQ(RunProgram(arguments, environment).exit_code, 0);
+  ASSERT_TRUE(fs::exists(folder_ / "cache" / "yokudeki" / "faces"));
+  EXPECT_EQ(ReadPng(path)->pixels, Activate(0, 1).picture);
+
+  // The next opens no fontconfig configuration at all, and draws the same picture.
+  const fs::path trace = folder_ / "trace";
+  // (LeakSanitizer cannot watch a program that strace already traces.)
+  const ProgramRun traced = RunProgram(arguments, environment + " ASAN_OPTIONS=detect_leaks=0",
+                                       "strace -f -e trace=open,openat -o " + trace.string());
+  ASSERT_EQ(traced.exit_code, 0);
+  const std::string opened = Slurp(trace);
+  EXPECT_EQ(opened.find("fonts.conf"), std::string::npos) << opened;
+  EXPECT_NE(opened.find("ipagp.ttf"), std::string::npos);
+  EXPECT_EQ(ReadPng(path)->pixels, Activate(0, 1).picture);
+
+  // A damaged cache is looked past, and mended.
+  std::ofstream(folder_ / "cache" / "yokudeki" / "faces") << "\x01garbage\n/dev/zero\t0\n";
+  const ProgramRun damaged = RunProgram(arguments, environment);
+  EXPECT_EQ(damaged.exit_code, 0);
+  EXPECT_EQ(damaged.err, "");
+  EXPECT_EQ(ReadPng(path)->pixels, Activate(0, 1).picture);
+  EXPECT_EQ(Slurp(folder_ / "cache" / "yokudeki" / "faces").rfind("yokudeki face cache", 0), 0u);
+}
+
+TEST_F(ProgramTest, OutputWithAScaleWritesEachPixelAsABlock) {
+  const fs::path path = folder_ / "scaled.png";
+  const ProgramRun run = RunProgram("--seed 0 --figure 1 --scale 2 --output " + path.string());
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  auto image = ReadPng(path);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->pixels, Activate(0, 1).picture.Scaled(2));
+}
+
+}  // namespace

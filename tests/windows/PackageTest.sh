@@ -1,0 +1,75 @@
+#!/bin/sh
+# Looks inside yokudeki.exe as a resource viewer would, and inside the zip it is given out in.
+# Usage: PackageTest.sh WINDOWS_BUILD_DIR
+set -eu
+build=$1
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# Debian's python3 has pefile (python3-pefile); another python3 first on the PATH may not.
+/usr/bin/python3 - "$build/app/yokudeki.exe" <<'PYTHON'
+import sys
+import pefile
+
+exe = pefile.PE(sys.argv[1])
+failures = []
+def expect(what, got, wanted):
+    if got != wanted:
+        failures.append(f"{what}: {got!r}, not {wanted!r}")
+
+# One self-contained program: only Windows' own DLLs, no C++ runtime beside it.
+windows_dlls = {"dwmapi.dll", "gdi32.dll", "kernel32.dll", "msvcrt.dll", "ole32.dll",
+                "shcore.dll", "shell32.dll", "user32.dll"}
+imports = {entry.dll.decode().lower() for entry in exe.DIRECTORY_ENTRY_IMPORT}
+expect("DLLs beyond Windows' own", imports - windows_dlls, set())
+
+fixed = exe.VS_FIXEDFILEINFO[0]
+expect("file version", (fixed.FileVersionMS, fixed.FileVersionLS), (0x20001, 0x10001))
+expect("product version", (fixed.ProductVersionMS, fixed.ProductVersionLS), (0x20001, 0x10001))
+expect("file flags", fixed.FileFlags & fixed.FileFlagsMask, 0x8)  # VS_FF_PRIVATEBUILD
+expect("file OS", fixed.FileOS, 0x4)  # VOS__WINDOWS32
+expect("file type", fixed.FileType, 0x1)  # VFT_APP
+tables, translations = [], []
+for info in exe.FileInfo[0]:
+    if info.Key == b"StringFileInfo":
+        tables = [(table.LangID, {k.decode(): v.decode() for k, v in table.entries.items()})
+                  for table in info.StringTable]
+    if info.Key == b"VarFileInfo":
+        translations = [var.entry for var in info.Var]
+expect("string tables", [language for language, _ in tables], [b"041103A4"])
+strings = tables[0][1] if tables else {}
+expect("FileVersion", strings.get("FileVersion"), "2.1.1.1")
+expect("ProductVersion", strings.get("ProductVersion"), "1.0.0.0")
+expect("CompanyName", strings.get("CompanyName"), "yokudeki developers")
+if not strings.get("FileDescription"):
+    failures.append("FileDescription is empty")
+others = {k: v for k, v in strings.items()
+          if k not in ("FileVersion", "ProductVersion", "CompanyName", "FileDescription") and v}
+expect("other strings", others, {})
+expect("translation", translations, [{b"Translation": "0x0411 0x03a4"}])
+
+# MAINICON: 32 × 32 and 16 × 16 at 16 colours.
+icons = []
+for kind in exe.DIRECTORY_ENTRY_RESOURCE.entries:
+    if kind.id == pefile.RESOURCE_TYPE["RT_GROUP_ICON"]:
+        for entry in kind.directory.entries:
+            expect("icon group name", str(entry.name), "MAINICON")
+            data = entry.directory.entries[0].data.struct
+            group = exe.get_data(data.OffsetToData, data.Size)
+            for i in range(int.from_bytes(group[4:6], "little")):
+                item = group[6 + 14 * i: 20 + 14 * i]
+                icons.append((item[0], item[1], item[2], int.from_bytes(item[6:8], "little")))
+expect("MAINICON images (width, height, colours, bits)", sorted(icons),
+       [(16, 16, 16, 4), (32, 32, 16, 4)])
+
+for failure in failures:
+    print("FAIL:", failure)
+sys.exit(1 if failures else 0)
+PYTHON
+
+(cd "$build" && cpack -B "$scratch" >/dev/null)
+zip=$(ls "$scratch"/yokudeki-*-win64.zip)
+[ "$(basename "$zip")" = yokudeki-2.1.1.1-win64.zip ] || { echo "FAIL: zip named $zip"; exit 1; }
+contents=$(/usr/bin/python3 -c 'import sys, zipfile; print(" ".join(sorted(zipfile.ZipFile(sys.argv[1]).namelist())))' "$zip")
+expected="yokudeki-2.1.1.1-win64/LICENSE yokudeki-2.1.1.1-win64/README.md yokudeki-2.1.1.1-win64/yokudeki.exe"
+[ "$contents" = "$expected" ] || { echo "FAIL: the zip holds $contents"; exit 1; }

@@ -1,0 +1,321 @@
+// yokudeki.exe, the Windows build, run under Wine: its pictures, its command line and its
+// window on a real X server. The Windows build draws with GDI, whose wide pens and glyphs
+// round a little differently from our raster, so its pictures are held to the same geometry
+// and colours as the Linux ones, not to the same pixels.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "Png.h"
+#include "ScreenChecks.h"
+#include "TestSupport.h"
+#include "XServer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kWine[] = YOKUDEKI_WINE;  // tests/windows/wine
+constexpr char kPrefix[] = YOKUDEKI_WINE_PREFIX;
+constexpr char kExe[] = YOKUDEKI_EXE;
+
+// Under Wine a window takes a second or two to appear on a loaded machine.
+constexpr std::chrono::milliseconds kWineWindowDeadline(30000);
+constexpr std::chrono::milliseconds kWineExitDeadline(15000);
+
+struct ExeRun {
+  int exit_code;
+  std::string out, err;
+};
+
+// Runs yokudeki.exe with `arguments` (quoted for the shell already) in `folder`.
+ExeRun RunExe(const std::string& arguments, const fs::path& folder) {
+  const fs::path out = folder / "out.txt", err = folder / "err.txt";
+  const std::string command = "cd '" + folder.string() + "' && " + kWine + " exec " + kPrefix +
+                              " " + kExe + " " + arguments + " >" + out.string() + " 2>" +
+                              err.string() + " </dev/null";
+  const int status = std::system(command.c_str());
+  ExeRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(out), Slurp(err)};
+  fs::remove(out);
+  fs::remove(err);
+  return run;
+}
+
+// The picture yokudeki.exe saves for this seed and figure; white where it is transparent.
+Bitmap WindowsPicture(int seed, int figure, const fs::path& folder) {
+  const fs::path path = folder / ("windows-" + std::to_string(figure) + ".png");
+  const ExeRun run = RunExe("--seed " + std::to_string(seed) + " --figure " +
+                                std::to_string(figure) + " --output " + path.filename().string(),
+                            folder);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  const std::optional<PngImage> image = ReadPng(path);
+  fs::remove(path);
+  if (!image) return Bitmap(0, 0);
+  Bitmap picture = image->pixels;
+  for (int y = 0; y < picture.Height(); ++y) {
+    for (int x = 0; x < picture.Width(); ++x) {
+      if (image->transparent[std::size_t(y) * picture.Width() + x]) picture.SetPixel(x, y, clWhite);
+    }
+  }
+  return picture;
+}
+
+std::set<TColor> Colours(const Bitmap& picture) {
+  return std::set<TColor>(picture.Pixels().begin(), picture.Pixels().end());
+}
+
+// The non-white pixels of `a` with no pixel of the same colour in `b` within `reach` pixels
+// across or along.
+std::vector<Pixel> Unmatched(const Bitmap& a, const Bitmap& b, int reach) {
+  std::vector<Pixel> unmatched;
+  for (int y = 0; y < a.Height(); ++y) {
+    for (int x = 0; x < a.Width(); ++x) {
+      const TColor color = a.Pixel(x, y);
+      if (color == clWhite) continue;
+      bool found = false;
+      for (int dy = -reach; dy <= reach && !found; ++dy) {
+        for (int dx = -reach; dx <= reach && !found; ++dx) {
+          found = b.Contains(x + dx, y + dy) && b.Pixel(x + dx, y + dy) == color;
+        }
+      }
+      if (!found) unmatched.push_back({x, y});
+    }
+  }
+  return unmatched;
+}
+
+// The picture in two colours: its ink black, the rest white.
+Bitmap Ink(const Bitmap& picture) {
+  Bitmap ink(picture.Width(), picture.Height());
+  for (const Pixel& p : PixelsNot(picture, clWhite)) ink.SetPixel(p.x, p.y, clBlack);
+  return ink;
+}
+
+// The box around the pixels of `color`: left, top, right, bottom.
+std::tuple<std::int64_t, std::int64_t, std::int64_t, std::int64_t> Box(const Bitmap& picture,
+                                                                       TColor color) {
+  std::int64_t left = picture.Width(), top = picture.Height(), right = -1, bottom = -1;
+  for (const Pixel& p : PixelsOf(picture, color)) {
+    left = std::min(left, p.x);
+    top = std::min(top, p.y);
+    right = std::max(right, p.x);
+    bottom = std::max(bottom, p.y);
+  }
+  return {left, top, right, bottom};
+}
+
+class WindowsProgramTest : public ScratchFolderTest {};
+
+TEST_F(WindowsProgramTest, PicturesHaveTheGeometryAndColoursOfTheLinuxOnes) {
+  struct Case {
+    int figure;
+    TColor lettering;
+  } cases[] = {{0, clYellow}, {1, clFuchsia}, {2, clYellow}, {3, clYellow}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("figure " + std::to_string(c.figure));
+    const Bitmap windows = WindowsPicture(0, c.figure, folder_);
+    const Bitmap linux_picture = Activate(0, c.figure).picture;
+    ASSERT_EQ(windows.Width(), 450);
+    ASSERT_EQ(windows.Height(), 450);
+    // The same colours, and the ink of either within three pixels of ink in the other: lines,
+    // fills, the lettering and the prompt where they should be (GDI hints the small prompt's
+    // glyphs, which moves some of their strokes by up to three pixels).
+    EXPECT_EQ(Colours(windows), Colours(linux_picture));
+    EXPECT_EQ(Unmatched(Ink(windows), Ink(linux_picture), 3).size(), 0u);
+    EXPECT_EQ(Unmatched(Ink(linux_picture), Ink(windows), 3).size(), 0u);
+    // Each colour where it should be, to four pixels. Where a wide stroke of one colour starts
+    // on the end of another, GDI's smaller round end leaves a few pixels of the earlier colour
+    // showing: at most one in a thousand of the ink.
+    const std::size_t allowed = PixelsNot(linux_picture, clWhite).size() / 1000;
+    EXPECT_LE(Unmatched(windows, linux_picture, 4).size(), allowed);
+    EXPECT_LE(Unmatched(linux_picture, windows, 4).size(), allowed);
+    // The lettering's ink in the same place, to two pixels.
+    const auto [l1, t1, r1, b1] = Box(windows, c.lettering);
+    const auto [l2, t2, r2, b2] = Box(linux_picture, c.lettering);
+    EXPECT_NEAR(l1, l2, 2);
+    EXPECT_NEAR(t1, t2, 2);
+    EXPECT_NEAR(r1, r2, 2);
+    EXPECT_NEAR(b1, b2, 2);
+  }
+}
+
+TEST_F(WindowsProgramTest, OptionsMessagesAndExitCodesAreThoseOfLinux) {
+  const ExeRun version = RunExe("--version", folder_);
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out,
+            "yokudeki 2.1.1.1\n"
+            "Copyright (C) 2026 yokudeki developers\n"
+            "License: MIT; this is free software, and there is NO WARRANTY.\n");
+  const ExeRun help = RunExe("--help", folder_);
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_TRUE(help.out.starts_with("Usage: yokudeki [OPTION]...\n")) << help.out;
+  struct Case {
+    std::string arguments;
+    int exit_code;
+    std::string err;
+  } cases[] = {
+      {"--figure 7", 2,
+       "yokudeki: --figure takes 0 (crown), 1 (blossom), 2 or 3 (flower marks), not '7'\n"
+       "Try 'yokudeki --help' for more information.\n"},
+      {"--help=yes", 2,
+       "yokudeki: option '--help' doesn't allow an argument\n"
+       "Try 'yokudeki --help' for more information.\n"},
+      {"--output", 2,
+       "yokudeki: option '--output' requires an argument\n"
+       "Try 'yokudeki --help' for more information.\n"},
+  };
+  for (const Case& c : cases) {
+    const ExeRun run = RunExe(c.arguments, folder_);
+    EXPECT_EQ(run.exit_code, c.exit_code) << c.arguments;
+    EXPECT_EQ(run.err, c.err) << c.arguments;
+    EXPECT_EQ(run.out, "") << c.arguments;
+  }
+  // A folder that is not there: one line naming the file, exit 1, nothing written.
+  const ExeRun missing = RunExe("--seed 0 --output missing/x.png", folder_);
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_TRUE(missing.err.starts_with("yokudeki: cannot save the picture to 'missing/x.png': "))
+      << missing.err;
+  EXPECT_EQ(std::count(missing.err.begin(), missing.err.end(), '\n'), 1) << missing.err;
+  EXPECT_EQ(Entries(folder_), std::vector<std::string>{});
+}
+
+TEST_F(WindowsProgramTest, OutputTakesAnyUnicodePathAndReplacesAFileWhole) {
+  const std::string name = "ごほうび 絵.png";
+  std::ofstream(folder_ / name) << "an older file";
+  const ExeRun run = RunExe("--seed 0 --figure 1 --output '" + name + "'", folder_);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::optional<PngImage> image = ReadPng(folder_ / name);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->pixels.Width(), 450);
+  // Written through a temporary file beside it, which is gone.
+  EXPECT_EQ(Entries(folder_), std::vector<std::string>{name});
+}
+
+// The window tests share one X server, for the reason below.
+class WindowsWindowTest : public ::testing::Test {
+ protected:
+  // Wine's desktop process keeps to the display it first met for as long as the prefix's
+  // wineserver runs: a new one is started with this server's display for the window tests.
+  static void SetUpTestSuite() {
+    server_ = new XServer(1024, 768);
+    setenv("DISPLAY", server_->Name().c_str(), 1);
+    const std::string restart = std::string(kWine) + " stop " + kPrefix + " && " + kWine +
+                                " start " + kPrefix + " && " + kWine + " run " + kPrefix + " " +
+                                kExe + " --version >/dev/null";
+    ASSERT_EQ(std::system(restart.c_str()), 0);
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("yokudeki-wine-" + std::to_string(getpid()));
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  static XServer* server_;
+  fs::path folder_;
+};
+XServer* WindowsWindowTest::server_ = nullptr;
+
+// The window's title once it has one: Wine maps the window before the form, activated as it
+// shows, has set it.
+std::string TitleOf(const XServer& server, Window window) {
+  std::string title;
+  for (int attempt = 0; attempt < 500 && title.empty(); ++attempt) {
+    char* name = nullptr;
+    if (XFetchName(server.Connection(), window, &name) && name) {
+      title = name;
+      XFree(name);
+    }
+    if (title.empty()) usleep(10'000);
+  }
+  return title;
+}
+
+std::vector<std::string> Exe(std::initializer_list<std::string> arguments) {
+  std::vector<std::string> command = {kWine, "exec", kPrefix, kExe};
+  command.insert(command.end(), arguments);
+  return command;
+}
+
+TEST_F(WindowsWindowTest, EachFigureStandsOnTheDesktopAndAClickAnywhereEndsIt) {
+  for (int figure = 0; figure < 4; ++figure) {
+    SCOPED_TRACE("figure " + std::to_string(figure));
+    const Bitmap picture = WindowsPicture(3, figure, folder_);
+    Client program(*server_, Exe({"--seed", "3", "--figure", std::to_string(figure)}));
+    const std::optional<ShownWindow> window =
+        WaitForWindow(*server_, program.Pid(), kWineWindowDeadline);
+    ASSERT_TRUE(window);
+    // Frameless, 450 × 450, centred on the 1024 × 768 screen, the figure number its title.
+    EXPECT_EQ(std::tie(window->x, window->y, window->width, window->height),
+              std::make_tuple(287, 159, 450, 450));
+    EXPECT_EQ(TitleOf(*server_, window->id), std::to_string(figure));
+    // Every non-white pixel shown, the desktop unchanged wherever the picture is white.
+    ExpectShown(*server_, *window, picture, "windows-figure-" + std::to_string(figure));
+    // A click on a see-through pixel ends it, and for the crown one on the figure.
+    const Pixel at = FindPixel(picture, figure != 0);
+    Click(*server_, window->x + at.x, window->y + at.y);
+    const std::optional<int> status = program.WaitForExit(kWineExitDeadline);
+    ASSERT_TRUE(status) << "still running after a click";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  }
+}
+
+TEST_F(WindowsWindowTest, AnAlphaWindowShowsTheFigureAndTakesClicksOnItsSeeThroughPixels) {
+  // A layered window with per-pixel alpha, as Windows shows it wherever its desktop is
+  // composed. Wine composes nothing on a bare X server, so the white there shows dark; the
+  // figure is exact, and the white pixels still take the click.
+  const Bitmap picture = WindowsPicture(5, 1, folder_);
+  Client program(*server_, Exe({"--seed", "5", "--figure", "1", "--transparency=alpha"}));
+  const std::optional<ShownWindow> window =
+      WaitForWindow(*server_, program.Pid(), kWineWindowDeadline);
+  ASSERT_TRUE(window);
+  std::size_t wrong = 0;
+  for (int attempt = 0; attempt < 300; ++attempt) {
+    const Bitmap screen = server_->Screenshot(window->x, window->y, 450, 450);
+    wrong = 0;
+    for (const Pixel& p : PixelsNot(picture, clWhite))
+      wrong += screen.Pixel(p.x, p.y) != picture.Pixel(p.x, p.y);
+    if (wrong == 0) break;
+    usleep(10'000);
+  }
+  EXPECT_EQ(wrong, 0u);
+  const Pixel at = FindPixel(picture, true);
+  Click(*server_, window->x + at.x, window->y + at.y);
+  const std::optional<int> status = program.WaitForExit(kWineExitDeadline);
+  ASSERT_TRUE(status) << "the click fell through the see-through pixel";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+}
+
+TEST_F(WindowsWindowTest, EscapeAndATimeoutEndItToo) {
+  {
+    Client program(*server_, Exe({"--seed", "2"}));
+    const std::optional<ShownWindow> window =
+        WaitForWindow(*server_, program.Pid(), kWineWindowDeadline);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(
+        server_->RunClient("xdotool key --window " + std::to_string(window->id) + " Escape"));
+    const std::optional<int> status = program.WaitForExit(kWineExitDeadline);
+    ASSERT_TRUE(status) << "still running after Esc";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  }
+  {
+    Client program(*server_, Exe({"--seed", "2", "--timeout", "1"}));
+    ASSERT_TRUE(WaitForWindow(*server_, program.Pid(), kWineWindowDeadline));
+    const std::optional<int> status = program.WaitForExit(kWineExitDeadline);
+    ASSERT_TRUE(status) << "still running after its time ran out";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  }
+}
+
+}  // namespace
