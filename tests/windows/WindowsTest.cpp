@@ -199,6 +199,28 @@ TEST_F(WindowsProgramTest, OutputTakesAnyUnicodePathAndReplacesAFileWhole) {
   EXPECT_EQ(Entries(folder_), std::vector<std::string>{name});
 }
 
+TEST_F(WindowsProgramTest, WithoutTheWindowsFaceAJapaneseFaceStandsInWithOneWarning) {
+  // Without the prefix's stand-in for "ＭＳ Ｐゴシック", Wine has no such face, as a Windows
+  // without it would not.
+  const std::string wine = std::string(kWine) + " run " + kPrefix + " ";
+  ASSERT_EQ(std::system((wine + "reg delete 'HKCU\\Software\\Wine\\Fonts\\Replacements' /f "
+                                ">/dev/null 2>&1")
+                            .c_str()),
+            0);
+  const ExeRun run = RunExe("--seed 0 --figure 1 --output picture.png", folder_);
+  // Put the stand-in back for the other tests.
+  EXPECT_EQ(std::system((std::string(kWine) + " start " + kPrefix).c_str()), 0);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_TRUE(run.err.starts_with(
+      "yokudeki: warning: the font \"ＭＳ Ｐゴシック\" is not installed; drawing text with \""))
+      << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  const std::optional<PngImage> image = ReadPng(folder_ / "picture.png");
+  ASSERT_TRUE(image);
+  // The praise and the prompt are still written, in the lettering's colour.
+  EXPECT_GT(PixelsOf(image->pixels, clFuchsia).size(), 3000u);
+}
+
 // The window tests share one X server, for the reason below.
 class WindowsWindowTest : public ::testing::Test {
  protected:
