@@ -182,7 +182,8 @@ class Win32Window final : public PictureWindow {
 
   void Present(const Bitmap& picture) override {
     picture_ = picture.Scaled(scale_);
-    Compose();
+    // A layered window gets no erase-background message: its form is asked here.
+    Compose(layered_ && handler_ ? handler_->EraseBackground() : erased_);
     if (layered_) {
       RECT place;
       GetWindowRect(window_, &place);
@@ -192,7 +193,7 @@ class Win32Window final : public PictureWindow {
       UpdateLayeredWindow(window_, nullptr, &position, &size, frame_.Dc(), &origin, 0, &blend,
                           ULW_ALPHA);
     } else {
-      InvalidateRect(window_, nullptr, FALSE);
+      InvalidateRect(window_, nullptr, TRUE);
     }
   }
 
@@ -264,7 +265,11 @@ class Win32Window final : public PictureWindow {
         if (LOWORD(w) != WA_INACTIVE && !activated_) Activate();
         return std::nullopt;
       case WM_ERASEBKGND:
-        return 1;  // the paint below covers every pixel
+        // The form answers whether its background counts as erased; the frame shows the
+        // window's own background under the white where it does not. Either way the paint that
+        // follows covers every pixel, so nothing is erased here.
+        if (const bool erased = handler_->EraseBackground(); erased != erased_) Compose(erased);
+        return 1;
       case WM_PAINT: {
         PAINTSTRUCT paint;
         const HDC dc = BeginPaint(window_, &paint);
@@ -330,8 +335,8 @@ class Win32Window final : public PictureWindow {
   // The frame the window shows: the picture's non-white pixels; where it is white, the
   // backdrop or, in a layered window, a white the eye cannot see; or the window's own
   // background where the form counts its background as not erased.
-  void Compose() {
-    const bool erased = handler_ ? handler_->EraseBackground() : true;
+  void Compose(bool erased) {
+    erased_ = erased;
     frame_ = Dib(picture_.Width(), picture_.Height());
     if (!frame_) return;
     for (int y = 0; y < frame_.Height(); ++y) {
@@ -359,6 +364,7 @@ class Win32Window final : public PictureWindow {
   bool layered_ = false;
   bool activated_ = false;
   bool pressed_ = false;
+  bool erased_ = true;  // what the form last answered: its background counts as erased
   WindowHandler* handler_ = nullptr;
   std::optional<WindowEnd> end_;
   Bitmap picture_{0, 0};
