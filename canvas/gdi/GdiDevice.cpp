@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "Dib.h"
 #include "GdiText.h"
 #include "Unicode.h"
 
@@ -48,32 +49,16 @@ struct Area {
 
 class GdiDevice final : public CanvasDevice {
  public:
-  explicit GdiDevice(Bitmap& bitmap) : bitmap_(bitmap) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = std::max(bitmap.Width(), 1);
-    info.bmiHeader.biHeight = -std::max(bitmap.Height(), 1);  // top-down rows
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    dc_ = CreateCompatibleDC(nullptr);
-    dib_ =
-        CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
-    if (dc_ && dib_) {
-      previous_ = SelectObject(dc_, dib_);
-      // The canvas's defaults: text from the top-left corner of its cell, in the compatible
-      // graphics mode, where a font's escapement turns its characters with the baseline.
-      SetTextAlign(dc_, TA_TOP | TA_LEFT | TA_NOUPDATECP);
-      SetGraphicsMode(dc_, GM_COMPATIBLE);
-    }
+  explicit GdiDevice(Bitmap& bitmap)
+      : bitmap_(bitmap),
+        dib_(std::max(bitmap.Width(), 1), std::max(bitmap.Height(), 1)),
+        dc_(dib_.Dc()) {
+    if (!dib_) return;
+    // The canvas's defaults: text from the top-left corner of its cell, in the compatible
+    // graphics mode, where a font's escapement turns its characters with the baseline.
+    SetTextAlign(dc_, TA_TOP | TA_LEFT | TA_NOUPDATECP);
+    SetGraphicsMode(dc_, GM_COMPATIBLE);
   }
-  ~GdiDevice() override {
-    if (previous_) SelectObject(dc_, previous_);
-    if (dib_) DeleteObject(dib_);
-    if (dc_) DeleteDC(dc_);
-  }
-  GdiDevice(const GdiDevice&) = delete;
-  GdiDevice& operator=(const GdiDevice&) = delete;
 
   void Line(int x0, int y0, int x1, int y1, PenSettings pen) override {
     const int reach = std::max(pen.width, 1);
@@ -136,27 +121,21 @@ class GdiDevice final : public CanvasDevice {
 
   template <typename Call>
   void Draw(Area area, Call call) {
-    if (!bits_ || area.left >= area.right || area.top >= area.bottom) return;
-    const int width = bitmap_.Width();
+    if (!dib_ || area.left >= area.right || area.top >= area.bottom) return;
     for (int y = area.top; y < area.bottom; ++y) {
-      for (int x = area.left; x < area.right; ++x) {
-        bits_[std::size_t(y) * width + x] = SwapRedBlue(bitmap_.Pixel(x, y));
-      }
+      for (int x = area.left; x < area.right; ++x) dib_.At(x, y) = SwapRedBlue(bitmap_.Pixel(x, y));
     }
     call();
     GdiFlush();
     for (int y = area.top; y < area.bottom; ++y) {
-      for (int x = area.left; x < area.right; ++x) {
-        bitmap_.SetPixel(x, y, SwapRedBlue(bits_[std::size_t(y) * width + x]));
-      }
+      for (int x = area.left; x < area.right; ++x)
+        bitmap_.SetPixel(x, y, SwapRedBlue(dib_.At(x, y)));
     }
   }
 
   Bitmap& bitmap_;
-  HDC dc_ = nullptr;
-  HBITMAP dib_ = nullptr;
-  HGDIOBJ previous_ = nullptr;
-  std::uint32_t* bits_ = nullptr;
+  Dib dib_;
+  HDC dc_;  // the DIB's
 };
 
 }  // namespace

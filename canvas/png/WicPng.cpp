@@ -23,23 +23,8 @@ namespace {
 
 using Microsoft::WRL::ComPtr;
 
-// The system's words for an error code, on one line.
-std::string Describe(DWORD error) {
-  wchar_t* text = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring words = length ? std::wstring(text, length) : L"";
-  LocalFree(text);
-  while (!words.empty() &&
-         (words.back() == L'\n' || words.back() == L'\r' || words.back() == L'.')) {
-    words.pop_back();
-  }
-  return words.empty() ? "error " + std::to_string(error) : ToUtf8(words);
-}
-
 std::string Failure(HRESULT result) {
-  return Describe(HRESULT_FACILITY(result) == FACILITY_WIN32 ? HRESULT_CODE(result) : result);
+  return SystemMessage(HRESULT_FACILITY(result) == FACILITY_WIN32 ? HRESULT_CODE(result) : result);
 }
 
 // COM for this thread, as long as the imaging factory is used.
@@ -133,7 +118,7 @@ std::string Replace(const std::wstring& path, const std::string& file) {
   }
   // A file that may not be written is not replaced, as it would not be overwritten.
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
-    return Describe(ERROR_ACCESS_DENIED);
+    return SystemMessage(ERROR_ACCESS_DENIED);
   }
   const std::size_t slash = path.find_last_of(L"\\/:");
   const std::wstring folder = slash == std::wstring::npos ? L"" : path.substr(0, slash + 1);
@@ -146,7 +131,7 @@ std::string Replace(const std::wstring& path, const std::string& file) {
                          FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
   }
-  if (handle == INVALID_HANDLE_VALUE) return Describe(GetLastError());
+  if (handle == INVALID_HANDLE_VALUE) return SystemMessage(GetLastError());
   DWORD written = 0;
   bool good = WriteFile(handle, file.data(), DWORD(file.size()), &written, nullptr) &&
               written == file.size() && FlushFileBuffers(handle);
@@ -159,7 +144,7 @@ std::string Replace(const std::wstring& path, const std::string& file) {
   }
   if (!good) {
     DeleteFileW(temporary.c_str());
-    return Describe(error ? error : ERROR_WRITE_FAULT);
+    return SystemMessage(error ? error : ERROR_WRITE_FAULT);
   }
   return {};
 }

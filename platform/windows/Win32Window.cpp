@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Dib.h"
 #include "Translation.h"
 #include "Unicode.h"
 
@@ -59,60 +60,6 @@ bool Composed() {
   BOOL composed = FALSE;
   return SUCCEEDED(DwmIsCompositionEnabled(&composed)) && composed;
 }
-
-// A 32-bit top-down DIB section with its own memory device context.
-class Dib {
- public:
-  Dib() = default;
-  Dib(int width, int height) : width_(width), height_(height) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    dc_ = CreateCompatibleDC(nullptr);
-    bitmap_ =
-        CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
-    if (bitmap_) previous_ = SelectObject(dc_, bitmap_);
-  }
-  ~Dib() { Free(); }
-  Dib(const Dib&) = delete;
-  Dib& operator=(Dib&& other) noexcept {
-    Free();
-    std::swap(width_, other.width_);
-    std::swap(height_, other.height_);
-    std::swap(dc_, other.dc_);
-    std::swap(bitmap_, other.bitmap_);
-    std::swap(previous_, other.previous_);
-    std::swap(bits_, other.bits_);
-    return *this;
-  }
-
-  explicit operator bool() const { return bits_ != nullptr; }
-  HDC Dc() const { return dc_; }
-  std::uint32_t& At(int x, int y) { return bits_[std::size_t(y) * width_ + x]; }
-  int Width() const { return width_; }
-  int Height() const { return height_; }
-
- private:
-  void Free() {
-    if (previous_) SelectObject(dc_, previous_);
-    if (bitmap_) DeleteObject(bitmap_);
-    if (dc_) DeleteDC(dc_);
-    dc_ = nullptr;
-    bitmap_ = nullptr;
-    previous_ = nullptr;
-    bits_ = nullptr;
-  }
-
-  int width_ = 0, height_ = 0;
-  HDC dc_ = nullptr;
-  HBITMAP bitmap_ = nullptr;
-  HGDIOBJ previous_ = nullptr;
-  std::uint32_t* bits_ = nullptr;
-};
 
 // A TColor (0x00BBGGRR) as a DIB pixel (0xAARRGGBB), opaque.
 std::uint32_t Opaque(TColor color) {
@@ -162,7 +109,8 @@ class Win32Window final : public PictureWindow {
     window_ = CreateWindowExW(layered_ ? WS_EX_LAYERED : 0, kClassName, L"", WS_POPUP, left, top,
                               width_, height_, nullptr, nullptr, instance, this);
     if (!window_) {
-      opening.error = Format(_("cannot create the window: %s"), SystemError().c_str());
+      opening.error =
+          Format(_("cannot create the window: %s"), SystemMessage(GetLastError()).c_str());
       return opening;
     }
     SetConsoleCtrlHandler(ConsoleSignal, TRUE);
@@ -219,7 +167,7 @@ class Win32Window final : public PictureWindow {
     while (!end_) {
       const BOOL got = GetMessageW(&message, nullptr, 0, 0);
       if (got <= 0) {
-        end_ = WindowEnd{WindowEnd::Reason::kError, 0, SystemError()};
+        end_ = WindowEnd{WindowEnd::Reason::kError, 0, SystemMessage(GetLastError())};
         break;
       }
       if (message.message == kConsoleSignal) {
@@ -235,18 +183,6 @@ class Win32Window final : public PictureWindow {
   }
 
  private:
-  static std::string SystemError() {
-    const DWORD error = GetLastError();
-    wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring words = length ? std::wstring(text, length) : L"";
-    LocalFree(text);
-    while (!words.empty() && (words.back() == L'\n' || words.back() == L'\r')) words.pop_back();
-    return words.empty() ? "error " + std::to_string(error) : ToUtf8(words);
-  }
-
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
     if (message == WM_NCCREATE) {
       auto* self = static_cast<Win32Window*>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams);
