@@ -26,11 +26,11 @@ bool FormWindow::CloseOn(WindowEnd::Reason reason) {
 
 WindowEnd ShowForm(TForm5& form, PictureWindow& window, Transparency transparency,
                    const std::function<void(const std::string&)>& warn,
-                   std::optional<std::chrono::milliseconds> timeout, int scale) {
-  const WindowOpening opening =
+                   std::optional<std::chrono::milliseconds> timeout, std::optional<int> scale) {
+  const Result<OpenWindow> opened =
       window.Open(form.ClientWidth(), form.ClientHeight(), transparency, scale);
-  if (!opening.error.empty()) return {WindowEnd::Reason::kError, 0, opening.error};
-  if (!opening.warning.empty()) warn(opening.warning);
+  if (!opened.Ok()) return {WindowEnd::Reason::kError, 0, opened.Error()};
+  for (const std::string& warning : opened->warnings) warn(warning);
   FormWindow handler(form, window);
   WindowEnd end = window.Run(handler, timeout);
   // Out of time, the form closes as it would for a click.

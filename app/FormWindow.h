@@ -28,11 +28,12 @@ class FormWindow final : public WindowHandler {
 };
 
 // Opens `window` at the form's client size and runs it with the form until it ends, or until
-// `timeout` has passed, when the form closes by itself; at `scale` (0: as the screen asks). What
-// the user should know before the window shows goes to `warn`.
+// `timeout` has passed, when the form closes by itself; at the user's `scale`, else as the
+// screen asks. What the user should know before the window shows goes to `warn`, a line each.
 WindowEnd ShowForm(TForm5& form, PictureWindow& window, Transparency transparency,
                    const std::function<void(const std::string&)>& warn,
-                   std::optional<std::chrono::milliseconds> timeout = std::nullopt, int scale = 0);
+                   std::optional<std::chrono::milliseconds> timeout = std::nullopt,
+                   std::optional<int> scale = std::nullopt);
 
 // The exit status for how the window ended: 0 when the user closed it or its time ran out, 1 when
 // the display or the window failed. A signal's status is the caller's to give (see main).

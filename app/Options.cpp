@@ -10,6 +10,7 @@
 
 #include "Clock.h"
 #include "Translation.h"
+#include "WindowPolicy.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ std::string Refusal(int result, std::string_view argument, int code) {
 
 }  // namespace
 
-ParsedOptions ParseOptions(std::span<const std::string_view> arguments) {
+Result<Options> ParseOptions(std::span<const std::string_view> arguments) {
   // getopt_long wants a writable argv that ends with null.
   std::vector<std::string> storage{"yokudeki"};
   storage.insert(storage.end(), arguments.begin(), arguments.end());
@@ -91,8 +92,7 @@ ParsedOptions ParseOptions(std::span<const std::string_view> arguments) {
   argv.push_back(nullptr);
   const int argc = static_cast<int>(storage.size());
 
-  ParsedOptions parsed;
-  Options& options = parsed.options;
+  Options options;
   opterr = 0;  // the messages are ours
   optind = 0;  // start afresh, even after an earlier parse
   for (;;) {
@@ -102,17 +102,15 @@ ParsedOptions ParseOptions(std::span<const std::string_view> arguments) {
     switch (result) {
       case 'o':
         if (value.empty()) {
-          parsed.error = _("option --output needs a file name");
-          return parsed;
+          return Failure{_("option --output needs a file name")};
         }
         options.output = std::string(value);
         break;
       case 's': {
         auto seed = ParseInteger<std::int64_t>(value);
         if (!seed || *seed < 0 || *seed >= kMillisecondsPerDay) {
-          parsed.error = Format(_("--seed takes a millisecond of the day, 0 to 86399999, not %s"),
-                                Quoted(value).c_str());
-          return parsed;
+          return Failure{Format(_("--seed takes a millisecond of the day, 0 to 86399999, not %s"),
+                                Quoted(value).c_str())};
         }
         options.seed = seed;
         break;
@@ -120,10 +118,9 @@ ParsedOptions ParseOptions(std::span<const std::string_view> arguments) {
       case 'f': {
         auto figure = ParseInteger<int>(value);
         if (!figure || *figure < 0 || *figure > 3) {
-          parsed.error =
+          return Failure{
               Format(_("--figure takes 0 (crown), 1 (blossom), 2 or 3 (flower marks), not %s"),
-                     Quoted(value).c_str());
-          return parsed;
+                     Quoted(value).c_str())};
         }
         options.figure = figure;
         break;
@@ -135,10 +132,9 @@ ParsedOptions ParseOptions(std::span<const std::string_view> arguments) {
         auto [stop, error] = std::from_chars(value.data(), end, seconds, std::chars_format::fixed);
         if (value.empty() || error != std::errc{} || stop != end || !(seconds > 0) ||
             seconds > 86'400) {
-          parsed.error =
+          return Failure{
               Format(_("--timeout takes a number of seconds above 0 (such as 2.5), not %s"),
-                     Quoted(value).c_str());
-          return parsed;
+                     Quoted(value).c_str())};
         }
         options.timeout =
             std::chrono::milliseconds(std::max<long long>(1, std::llround(seconds * 1000)));
@@ -146,9 +142,8 @@ ParsedOptions ParseOptions(std::span<const std::string_view> arguments) {
       }
       case kScaleOption: {
         auto scale = ParseInteger<int>(value);
-        if (!scale || *scale < 1 || *scale > 4) {
-          parsed.error = Format(_("--scale takes 1, 2, 3 or 4, not %s"), Quoted(value).c_str());
-          return parsed;
+        if (!scale || *scale < 1 || *scale > kLargestScale) {
+          return Failure{Format(_("--scale takes 1, 2, 3 or 4, not %s"), Quoted(value).c_str())};
         }
         options.scale = scale;
         break;
@@ -163,9 +158,8 @@ ParsedOptions ParseOptions(std::span<const std::string_view> arguments) {
         } else if (value == "alpha") {
           options.transparency = Transparency::kAlpha;
         } else {
-          parsed.error = Format(_("--transparency takes auto, shaped, alpha or keyed, not %s"),
-                                Quoted(value).c_str());
-          return parsed;
+          return Failure{Format(_("--transparency takes auto, shaped, alpha or keyed, not %s"),
+                                Quoted(value).c_str())};
         }
         break;
       case 'h':
@@ -176,13 +170,13 @@ ParsedOptions ParseOptions(std::span<const std::string_view> arguments) {
         break;
       default:  // '?' or ':'
         // A refused long option has been stepped over, so it is the argument before optind.
-        parsed.error = Refusal(result, argv[std::max(optind - 1, 1)], optopt);
-        return parsed;
+        return Failure{Refusal(result, argv[std::max(optind - 1, 1)], optopt)};
     }
   }
-  if (optind < argc)
-    parsed.error = Format(_("unexpected argument %s"), Quoted(argv[optind]).c_str());
-  return parsed;
+  if (optind < argc) {
+    return Failure{Format(_("unexpected argument %s"), Quoted(argv[optind]).c_str())};
+  }
+  return options;
 }
 
 std::string UsageText() {

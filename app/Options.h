@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "Quote.h"
+#include "Result.h"
 #include "Window.h"
 
 struct Options {
@@ -21,16 +22,11 @@ struct Options {
   std::optional<int> scale;                          // --scale N: N × N screen pixels a pixel
 };
 
-// The options, or the one-line reason the command line is wrong.
-struct ParsedOptions {
-  Options options;
-  std::string error;  // empty when the command line is good
-};
-
 // Reads the arguments after the program name the GNU way: long options may be abbreviated
 // while the abbreviation is unambiguous and take their value after "=" or as the next
 // argument; short ones take it joined or next; "--" ends the options. There are no operands.
-ParsedOptions ParseOptions(std::span<const std::string_view> arguments);
+// Fails with the one-line reason the command line is wrong.
+Result<Options> ParseOptions(std::span<const std::string_view> arguments);
 
 // The text --help prints.
 std::string UsageText();

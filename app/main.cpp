@@ -14,7 +14,7 @@
 #include "FormWindow.h"
 #include "Icon.h"
 #include "Options.h"
-#include "Png.h"
+#include "PictureOutput.h"
 #include "Process.h"
 #include "Quote.h"
 #include "Random.h"
@@ -23,6 +23,7 @@
 #include "Unit5.h"
 #include "Version.h"
 #include "Window.h"
+#include "WindowPolicy.h"
 
 namespace {
 
@@ -90,13 +91,13 @@ int main(int argc, char** argv) {
   SetUpTranslation();
   const std::vector<std::string> given = ProgramArguments(argc, argv);
   const std::vector<std::string_view> arguments(given.begin(), given.end());
-  const ParsedOptions parsed = ParseOptions(arguments);
-  if (!parsed.error.empty()) {
-    PrintError(parsed.error);
+  const Result<Options> parsed = ParseOptions(arguments);
+  if (!parsed.Ok()) {
+    PrintError(parsed.Error());
     PointToHelp();
     return kExitUsage;
   }
-  const Options& options = parsed.options;
+  const Options& options = *parsed;
   if (options.help) return PrintOut(UsageText()) ? 0 : kExitFailure;
   if (options.version) return PrintOut(VersionText()) ? 0 : kExitFailure;
   if (options.output == "-" && StandardOutputIsTerminal()) {
@@ -119,12 +120,13 @@ int main(int argc, char** argv) {
 
   if (options.output) {
     form.FormActivate(nullptr);
-    const Bitmap picture = form.Image1.Picture()->Scaled(options.scale.value_or(1));
-    const std::string error =
-        *options.output == "-" ? WritePng(picture, stdout) : WritePng(picture, *options.output);
-    if (!error.empty()) {
+    // A file has no screen to follow: only the user's scale counts.
+    ScaleRequest file_scale;
+    file_scale.user = options.scale;
+    const Bitmap picture = form.Image1.Picture()->Scaled(AskedScale(file_scale));
+    if (const Outcome saved = SavePicture(picture, *options.output); !saved.Ok()) {
       PrintError(Format(_("cannot save the picture to %s: %s"), Quoted(*options.output).c_str(),
-                        error.c_str()));
+                        saved.Error().c_str()));
       return kExitFailure;
     }
     return 0;
@@ -135,7 +137,7 @@ int main(int argc, char** argv) {
   const WindowEnd end = ShowForm(
       form, *window, options.transparency,
       [](const std::string& warning) { PrintError(AsWarning(warning)); }, options.timeout,
-      options.scale.value_or(0));
+      options.scale);
   if (end.error.empty() && end.reason != WindowEnd::Reason::kSignal) {
     // Closed by the user (or its time ran out): the server frees the window and all that goes with
     // it when the connection closes at exit, and closing it politely first takes a round trip that

@@ -145,7 +145,8 @@ int main(int argc, char** argv) {
   const std::string program = YOKUDEKI_PROGRAM, floor = RAW_FLOOR_PROGRAM;
   const fs::path picture_path = fs::temp_directory_path() / "yokudeki-bench.png";
   std::system((program + " --seed 0 --figure 1 --output " + picture_path.string()).c_str());
-  const auto picture = ReadPng(picture_path);
+  std::ifstream in(picture_path, std::ios::binary);
+  const auto picture = DecodePng(std::string(std::istreambuf_iterator<char>(in), {}));
   fs::remove(picture_path);
   if (!picture) {
     std::fprintf(stderr, "cannot make the headless picture\n");

@@ -11,6 +11,7 @@
 // file or connection opened later takes one of their numbers and gets the program's messages
 // or output written into it. On Windows a program with a window of its own starts without a
 // console: it writes to the console of the command line that started it, if there is one.
+// Standard output and error take bytes as they are on every platform (no newline translation).
 void OpenStandardStreams();
 
 // The command-line arguments after the program's name, in UTF-8. Windows hands them over in

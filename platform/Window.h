@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Bitmap.h"
+#include "Result.h"
 
 // How the desktop is to show through the picture's white.
 enum class Transparency {
@@ -39,10 +40,10 @@ struct WindowEnd {
   std::string error;  // with kError: why, in one line
 };
 
-// How opening the window went.
-struct WindowOpening {
-  std::string error;    // why the window could not be opened; empty when it is open
-  std::string warning;  // what the user should know: the window will not look as asked
+// An open window, before it is shown.
+struct OpenWindow {
+  // What the user should know, a line each: the window will not look as asked.
+  std::vector<std::string> warnings;
 };
 
 // The program's side of the window's events, called from inside PictureWindow::Run, on its thread.
@@ -65,10 +66,12 @@ class PictureWindow {
   virtual ~PictureWindow() = default;
 
   // Connects to the display and opens a hidden, frameless window with a client area of
-  // width × height picture pixels, centred on the primary monitor (no display is among the
-  // errors). Each picture pixel shows as a block of `scale` × `scale` screen pixels; 0 takes
-  // the scale the screen asks for (its Xft.dpi, or GDK_SCALE): 2 for 192 dpi, 1 below 144.
-  virtual WindowOpening Open(int width, int height, Transparency transparency, int scale = 0) = 0;
+  // width × height picture pixels, centred on the work area of the primary monitor (no
+  // display is among the errors). Each picture pixel shows as a block of scale × scale screen
+  // pixels: the user's `scale`, else the one the desktop or the screen's density asks for,
+  // made smaller where the window would not fit (see WindowPolicy.h).
+  virtual Result<OpenWindow> Open(int width, int height, Transparency transparency,
+                                  std::optional<int> scale = std::nullopt) = 0;
   // Gives the client area a new size; the window keeps its top-left corner.
   virtual void Resize(int width, int height) = 0;
   virtual void SetTitle(std::string_view title) = 0;

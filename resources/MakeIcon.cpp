@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "FileReplacement.h"
 #include "Icon.h"
 #include "Png.h"
 
@@ -127,10 +128,10 @@ int main(int argc, char** argv) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << IconSvg(size);
     if (!out.flush()) error = "cannot write " + path;
-  } else if (size <= 32) {
-    error = WritePng(DrawIcon(size), path, PngFormat::kPalette16);
   } else {
-    error = WritePng(DrawSmoothIcon(size), path);
+    const Result<std::string> png = size <= 32 ? EncodePng(DrawIcon(size), PngFormat::kPalette16)
+                                               : EncodePng(DrawSmoothIcon(size));
+    error = png.Ok() ? ReplaceWholeFile(path, *png).Error() : png.Error();
   }
   if (!error.empty()) {
     std::fprintf(stderr, "make_icon: %s\n", error.c_str());

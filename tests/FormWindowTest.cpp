@@ -25,10 +25,12 @@ class FakeWindow final : public PictureWindow {
   explicit FakeWindow(std::vector<Event> script, std::string open_error = {})
       : script_(std::move(script)), open_error_(std::move(open_error)) {}
 
-  WindowOpening Open(int width, int height, Transparency transparency, int) override {
+  Result<OpenWindow> Open(int width, int height, Transparency transparency,
+                          std::optional<int>) override {
     opened = {width, height};
     this->transparency = transparency;
-    return {open_error_, open_error_.empty() ? "a warning" : ""};
+    if (!open_error_.empty()) return Failure{open_error_};
+    return OpenWindow{{"a warning"}};
   }
   void Resize(int width, int height) override { opened = {width, height}; }
   void SetTitle(std::string_view text) override { title = text; }
@@ -66,13 +68,13 @@ class FakeWindow final : public PictureWindow {
   std::string open_error_;
 };
 
-struct Outcome {
+struct Shown {
   WindowEnd end;
   int status;
   std::vector<std::string> warnings;
 };
 
-Outcome ShowWith(TForm5& form, FakeWindow& window) {
+Shown ShowWith(TForm5& form, FakeWindow& window) {
   std::vector<std::string> warnings;
   const WindowEnd end = ShowForm(form, window, Transparency::kKeyed,
                                  [&warnings](const std::string& w) { warnings.push_back(w); });
@@ -82,7 +84,7 @@ Outcome ShowWith(TForm5& form, FakeWindow& window) {
 TEST(FormWindowTest, ShowActivatesDrawsAndPresentsBeforeTheFirstPaint) {
   FormAndCanvas fixture(0);
   FakeWindow window({Step::kActivate, Step::kPaint, End(Reason::kClick)});
-  const Outcome run = ShowWith(fixture.form, window);
+  const Shown run = ShowWith(fixture.form, window);
 
   EXPECT_EQ(window.opened, std::make_pair(450, 450));
   EXPECT_EQ(window.transparency, Transparency::kKeyed);
@@ -118,7 +120,7 @@ TEST(FormWindowTest, EachWayOfEndingGivesItsExitStatus) {
   for (const Case& c : cases) {
     FormAndCanvas fixture(0);
     FakeWindow window({Step::kActivate, Step::kPaint, c.end});
-    const Outcome run = ShowWith(fixture.form, window);
+    const Shown run = ShowWith(fixture.form, window);
     EXPECT_EQ(run.end.reason, c.end.reason) << c.name;
     EXPECT_EQ(run.status, c.status) << c.name;
     EXPECT_EQ(fixture.form.Closed(), c.form_closed) << c.name;
@@ -128,7 +130,7 @@ TEST(FormWindowTest, EachWayOfEndingGivesItsExitStatus) {
 TEST(FormWindowTest, AWindowThatCannotOpenIsAnErrorAndNothingRuns) {
   FormAndCanvas fixture(0);
   FakeWindow window({}, "no display: DISPLAY is not set");
-  const Outcome run = ShowWith(fixture.form, window);
+  const Shown run = ShowWith(fixture.form, window);
   EXPECT_EQ(run.end.reason, Reason::kError);
   EXPECT_EQ(run.end.error, "no display: DISPLAY is not set");
   EXPECT_EQ(run.status, 1);

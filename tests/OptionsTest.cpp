@@ -13,7 +13,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-ParsedOptions Parse(std::vector<std::string_view> arguments) { return ParseOptions(arguments); }
+// The options, or empty ones with the reason the command line is wrong.
+struct ParsedOptions {
+  Options options;
+  std::string error;
+};
+
+ParsedOptions Parse(std::vector<std::string_view> arguments) {
+  const Result<Options> parsed = ParseOptions(arguments);
+  if (!parsed.Ok()) return {{}, parsed.Error()};
+  return {*parsed, ""};
+}
 
 TEST(OptionsTest, GoodCommandLines) {
   EXPECT_EQ(Parse({}).error, "");

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <random>
+
+#include "FileReplacement.h"
 
 #ifndef _WIN32
 // The programs the tests start speak English, whatever the language of whoever runs the tests;
@@ -14,6 +18,18 @@
   return true;
 }();
 #endif
+
+std::optional<PngImage> ReadPng(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return DecodePng(std::string(std::istreambuf_iterator<char>(in), {}));
+}
+
+std::string WritePng(const Bitmap& bitmap, const std::filesystem::path& path) {
+  const Result<std::string> png = EncodePng(bitmap);
+  if (!png.Ok()) return png.Error();
+  return ReplaceWholeFile(path.string(), *png).Error();
+}
 
 std::ostream& operator<<(std::ostream& out, const Pixel& pixel) {
   return out << "(" << pixel.x << ", " << pixel.y << ")";

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Bitmap.h"
+#include "Png.h"
 #include "TCanvas.h"
 #include "Unit5.h"
 
@@ -56,6 +57,11 @@ std::vector<Pixel> PathPoints(const std::vector<CanvasCall>& calls);
 
 // A millisecond of the day whose activation picks `figure`, searching upward from `from`.
 std::int64_t SeedFor(int figure, std::int64_t from = 0);
+
+// Reads the PNG file at `path`; nullopt where there is none, or it is something else.
+std::optional<PngImage> ReadPng(const std::filesystem::path& path);
+// Saves `bitmap` as an RGBA PNG file at `path`, replacing it whole; empty, or the reason.
+std::string WritePng(const Bitmap& bitmap, const std::filesystem::path& path);
 
 // The names in a folder, sorted.
 std::vector<std::string> Entries(const std::filesystem::path& folder);

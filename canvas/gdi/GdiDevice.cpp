@@ -19,11 +19,6 @@
 
 namespace {
 
-// A DIB pixel is 0x00RRGGBB; a TColor, like a COLORREF, 0x00BBGGRR.
-std::uint32_t SwapRedBlue(std::uint32_t pixel) {
-  return (pixel & 0x0000FF00u) | ((pixel & 0xFFu) << 16) | ((pixel >> 16) & 0xFFu);
-}
-
 // A GDI object selected into a device context for one call, deleted afterwards.
 class Selected {
  public:
@@ -123,13 +118,13 @@ class GdiDevice final : public CanvasDevice {
   void Draw(Area area, Call call) {
     if (!dib_ || area.left >= area.right || area.top >= area.bottom) return;
     for (int y = area.top; y < area.bottom; ++y) {
-      for (int x = area.left; x < area.right; ++x) dib_.At(x, y) = SwapRedBlue(bitmap_.Pixel(x, y));
+      for (int x = area.left; x < area.right; ++x) dib_.At(x, y) = RgbPixel(bitmap_.Pixel(x, y));
     }
     call();
     GdiFlush();
     for (int y = area.top; y < area.bottom; ++y) {
       for (int x = area.left; x < area.right; ++x)
-        bitmap_.SetPixel(x, y, SwapRedBlue(dib_.At(x, y)));
+        bitmap_.SetPixel(x, y, FromRgbPixel(dib_.At(x, y)));
     }
   }
 

@@ -10,14 +10,12 @@
 #include <optional>
 #include <string>
 
-#include "TextSetup.h"
+#include "TextWarnings.h"
 #include "Unicode.h"
 
 namespace {
 
 std::mutex text_mutex;
-std::function<void(const TextWarning&)> warning_handler;
-bool warned = false;
 std::map<std::wstring, std::wstring> chosen_faces;  // asked for, without "@" -> drawn with
 
 int CALLBACK CountFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM count) {
@@ -82,21 +80,14 @@ std::wstring FaceFor(const std::wstring& face) {
       warning = TextWarning{TextWarning::Kind::kNoJapaneseFace, "", ToUtf8(face)};
     }
     chosen_faces.emplace(face, drawn);
-    if (warned || !warning_handler) warning.reset();
-    if (warning) warned = true;
   }
-  if (warning) warning_handler(*warning);
+  if (warning) WarnOnce(*warning);
   return drawn;
 }
 
 }  // namespace
 
 void SetFaceCacheFile(std::string) {}
-
-void SetTextWarningHandler(std::function<void(const TextWarning&)> handler) {
-  std::lock_guard lock(text_mutex);
-  warning_handler = std::move(handler);
-}
 
 HFONT CreateGdiFont(const LogFont& record) {
   std::wstring face = ToUtf16(record.Face());

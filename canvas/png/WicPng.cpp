@@ -1,20 +1,15 @@
-// PNG files on Windows, through the Windows Imaging Component. The picture is encoded in
-// memory and written to a temporary file in the target's folder, which then replaces the
-// target in one step: the file appears whole or not at all.
+// PNG files on Windows, through the Windows Imaging Component, in memory.
 
 // clang-format off
 // Ours before <windows.h>: its macros RGB and SHIFTJIS_CHARSET would rename our own.
 #include "Png.h"
 #include <windows.h>
-#include <fcntl.h>
-#include <io.h>
 #include <objidl.h>
 #include <wincodec.h>
 #include <wrl/client.h>
 // clang-format on
 
-#include <cstdio>
-#include <random>
+#include <algorithm>
 
 #include "Translation.h"
 #include "Unicode.h"
@@ -23,8 +18,9 @@ namespace {
 
 using Microsoft::WRL::ComPtr;
 
-std::string Failure(HRESULT result) {
-  return SystemMessage(HRESULT_FACILITY(result) == FACILITY_WIN32 ? HRESULT_CODE(result) : result);
+Failure FailureOf(HRESULT result) {
+  return Failure{
+      SystemMessage(HRESULT_FACILITY(result) == FACILITY_WIN32 ? HRESULT_CODE(result) : result)};
 }
 
 // COM for this thread, as long as the imaging factory is used.
@@ -60,8 +56,8 @@ BgraPixels FromBitmap(const Bitmap& bitmap) {
   for (int y = 0; y < pixels.height; ++y) {
     for (int x = 0; x < pixels.width; ++x) {
       const TColor color = bitmap.Pixel(x, y);
-      pixels.bytes.insert(pixels.bytes.end(), {BYTE(color >> 16), BYTE(color >> 8), BYTE(color),
-                                               BYTE(color == clWhite ? 0 : 255)});
+      pixels.bytes.insert(pixels.bytes.end(), {BlueOf(color), GreenOf(color), RedOf(color),
+                                               BYTE(IsShown(color) ? 255 : 0)});
     }
   }
   return pixels;
@@ -75,11 +71,11 @@ BgraPixels FromRgba(const RgbaImage& image) {
   return pixels;
 }
 
-// The PNG file of `pixels`, in memory; an empty string on success, else the reason.
-std::string Encode(const BgraPixels& pixels, std::string& file) {
-  if (pixels.width <= 0 || pixels.height <= 0) return _("the picture is empty");
+// The PNG file of `pixels`, in memory.
+Result<std::string> Encode(const BgraPixels& pixels) {
+  if (pixels.width <= 0 || pixels.height <= 0) return Failure{_("the picture is empty")};
   Imaging imaging;
-  if (FAILED(imaging.Status())) return Failure(imaging.Status());
+  if (FAILED(imaging.Status())) return FailureOf(imaging.Status());
   ComPtr<IStream> stream;
   ComPtr<IWICBitmapEncoder> encoder;
   ComPtr<IWICBitmapFrameEncode> frame;
@@ -103,90 +99,47 @@ std::string Encode(const BgraPixels& pixels, std::string& file) {
   if (SUCCEEDED(result)) result = GetHGlobalFromStream(stream.Get(), &memory);
   STATSTG status{};
   if (SUCCEEDED(result)) result = stream->Stat(&status, STATFLAG_NONAME);
-  if (FAILED(result)) return Failure(result);
+  if (FAILED(result)) return FailureOf(result);
   const void* bytes = GlobalLock(memory);
-  file.assign(static_cast<const char*>(bytes), std::size_t(status.cbSize.QuadPart));
+  std::string file(static_cast<const char*>(bytes), std::size_t(status.cbSize.QuadPart));
   GlobalUnlock(memory);
-  return {};
-}
-
-// Writes `file` to `path` through a temporary file beside it, which then takes its place.
-std::string Replace(const std::wstring& path, const std::string& file) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    return _("it is a folder");
-  }
-  // A file that may not be written is not replaced, as it would not be overwritten.
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
-    return SystemMessage(ERROR_ACCESS_DENIED);
-  }
-  const std::size_t slash = path.find_last_of(L"\\/:");
-  const std::wstring folder = slash == std::wstring::npos ? L"" : path.substr(0, slash + 1);
-  std::random_device random;
-  std::wstring temporary;
-  HANDLE handle = INVALID_HANDLE_VALUE;
-  for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
-    temporary = folder + L".yokudeki-" + std::to_wstring(random()) + L".png";
-    handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
-  }
-  if (handle == INVALID_HANDLE_VALUE) return SystemMessage(GetLastError());
-  DWORD written = 0;
-  bool good = WriteFile(handle, file.data(), DWORD(file.size()), &written, nullptr) &&
-              written == file.size() && FlushFileBuffers(handle);
-  DWORD error = good ? 0 : GetLastError();
-  CloseHandle(handle);
-  if (good) {
-    good = MoveFileExW(temporary.c_str(), path.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (!good) error = GetLastError();
-  }
-  if (!good) {
-    DeleteFileW(temporary.c_str());
-    return SystemMessage(error ? error : ERROR_WRITE_FAULT);
-  }
-  return {};
-}
-
-std::string WriteFilePng(const BgraPixels& pixels, const std::string& path) {
-  std::string file;
-  if (std::string error = Encode(pixels, file); !error.empty()) return error;
-  return Replace(ToUtf16(path), file);
+  return file;
 }
 
 }  // namespace
 
-std::string WritePng(const Bitmap& bitmap, const std::string& path, PngFormat format) {
-  if (format != PngFormat::kRgba) return "only RGBA pictures are written on Windows";
-  return WriteFilePng(FromBitmap(bitmap), path);
+Result<std::string> EncodePng(const Bitmap& bitmap, PngFormat format) {
+  if (format != PngFormat::kRgba) return Failure{"only RGBA pictures are written on Windows"};
+  return Encode(FromBitmap(bitmap));
 }
 
-std::string WritePng(const RgbaImage& image, const std::string& path) {
-  return WriteFilePng(FromRgba(image), path);
-}
-
-std::string WritePng(const Bitmap& bitmap, std::FILE* stream, PngFormat format) {
-  if (format != PngFormat::kRgba) return "only RGBA pictures are written on Windows";
-  std::string file;
-  if (std::string error = Encode(FromBitmap(bitmap), file); !error.empty()) return error;
-  std::fflush(stream);
-  _setmode(_fileno(stream), _O_BINARY);
-  if (std::fwrite(file.data(), 1, file.size(), stream) != file.size() || std::fflush(stream) != 0) {
-    return _("cannot write the PNG");
+Result<std::string> EncodePng(const RgbaImage& image) {
+  if (image.pixels.size() !=
+      std::size_t{4} * std::max(image.width, 0) * std::max(image.height, 0)) {
+    return Failure{_("the picture is empty")};
   }
-  return {};
+  return Encode(FromRgba(image));
 }
 
-std::optional<PngImage> ReadPng(const std::string& path) {
+std::optional<PngImage> DecodePng(std::string_view file) {
   Imaging imaging;
   if (FAILED(imaging.Status())) return std::nullopt;
+  // A stream over a copy of the file, which the stream frees.
+  const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, std::max<SIZE_T>(file.size(), 1));
+  if (!memory) return std::nullopt;
+  std::copy(file.begin(), file.end(), static_cast<char*>(GlobalLock(memory)));
+  GlobalUnlock(memory);
+  ComPtr<IStream> stream;
+  if (FAILED(CreateStreamOnHGlobal(memory, TRUE, &stream))) {
+    GlobalFree(memory);
+    return std::nullopt;
+  }
   ComPtr<IWICBitmapDecoder> decoder;
   ComPtr<IWICBitmapFrameDecode> frame;
   ComPtr<IWICFormatConverter> converter;
   UINT width = 0, height = 0;
-  HRESULT result = imaging->CreateDecoderFromFilename(ToUtf16(path).c_str(), nullptr, GENERIC_READ,
-                                                      WICDecodeMetadataCacheOnDemand, &decoder);
+  HRESULT result = imaging->CreateDecoderFromStream(stream.Get(), nullptr,
+                                                    WICDecodeMetadataCacheOnDemand, &decoder);
   GUID container{};
   if (SUCCEEDED(result)) result = decoder->GetContainerFormat(&container);
   if (SUCCEEDED(result) && container != GUID_ContainerFormatPng) result = E_FAIL;
@@ -206,7 +159,7 @@ std::optional<PngImage> ReadPng(const std::string& path) {
   for (UINT y = 0; y < height; ++y) {
     for (UINT x = 0; x < width; ++x) {
       const BYTE* pixel = &bytes[(std::size_t(y) * width + x) * 4];
-      image.pixels.SetPixel(x, y, TColor(pixel[2] | pixel[1] << 8 | pixel[0] << 16));
+      image.pixels.SetPixel(x, y, RGB(pixel[2], pixel[1], pixel[0]));
       image.transparent[std::size_t(y) * width + x] = pixel[3] == 0;
     }
   }

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <vector>
 
+#include "FileReplacement.h"
+
 namespace {
 
 constexpr char kHeader[] = "yokudeki face cache 1";
@@ -138,26 +140,22 @@ void FaceCache::Remember(const std::string& family, const FaceFile& file) const 
   }
   records.push_back({family, file, StatStamp(file.path)});
 
-  // The folder, private to the user, then a new file renamed over the old one.
+  // The folder, private to the user, then the file replaced whole.
   const std::size_t slash = path_.rfind('/');
   if (slash == std::string::npos || slash == 0) return;
   for (std::size_t at = path_.find('/', 1); at != std::string::npos && at <= slash;
        at = path_.find('/', at + 1)) {
     mkdir(path_.substr(0, at).c_str(), 0700);
   }
-  std::string temporary = path_ + ".XXXXXX";
-  const int descriptor = mkstemp(temporary.data());
-  if (descriptor < 0) return;
   std::ostringstream text;
   text << kHeader << '\n' << stamp << '\n';
   for (const Record& record : records) {
     text << record.family << '\t' << record.file.path << '\t' << record.file.index << '\t'
          << record.file.family << '\t' << record.file_stamp << '\n';
   }
-  const std::string contents = text.str();
-  const bool written =
-      write(descriptor, contents.data(), contents.size()) == static_cast<ssize_t>(contents.size());
-  if (close(descriptor) != 0 || !written || std::rename(temporary.c_str(), path_.c_str()) != 0) {
-    unlink(temporary.c_str());
-  }
+  // The cache is an ordinary file of our own: whatever else has its name (a link, a pipe) is
+  // taken away, not written through. A cache that cannot be written is only slower next time.
+  struct stat status {};
+  if (lstat(path_.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) unlink(path_.c_str());
+  [[maybe_unused]] const Outcome written = ReplaceWholeFile(path_, text.str());
 }

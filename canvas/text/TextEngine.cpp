@@ -12,6 +12,7 @@
 #include "FaceLookup.h"
 #include "GlyphBlit.h"
 #include "TextLayout.h"
+#include "TextWarnings.h"
 
 namespace {
 
@@ -47,17 +48,17 @@ class Engine {
     std::string unreadable;  // the first font file that would have served but could not be read
     const Face* face = FirstThatOpens(candidates.covering, unreadable);
     if (face && !unreadable.empty()) {
-      Warn({TextWarning::Kind::kUnreadableFont, unreadable, face->File().family});
+      WarnOnce({TextWarning::Kind::kUnreadableFont, unreadable, face->File().family});
     } else if (face) {
       cache_.Remember(family, face->File());
     } else {
       face = FirstThatOpens(candidates.partial, unreadable);
       if (face) {
-        Warn({TextWarning::Kind::kNoJapaneseFace, face->File().path, face->File().family});
+        WarnOnce({TextWarning::Kind::kNoJapaneseFace, face->File().path, face->File().family});
       } else if (!unreadable.empty()) {
-        Warn({TextWarning::Kind::kUnreadableFont, unreadable, ""});
+        WarnOnce({TextWarning::Kind::kUnreadableFont, unreadable, ""});
       } else {
-        Warn({TextWarning::Kind::kNoFace, "", ""});
+        WarnOnce({TextWarning::Kind::kNoFace, "", ""});
       }
     }
     if (face) known.push_back(face);
@@ -65,10 +66,6 @@ class Engine {
   }
 
   void SetCacheFile(std::string path) { cache_ = FaceCache(std::move(path)); }
-
-  void SetWarningHandler(std::function<void(const TextWarning&)> handler) {
-    warn_ = std::move(handler);
-  }
 
  private:
   Engine() = default;
@@ -87,18 +84,10 @@ class Engine {
     return nullptr;
   }
 
-  void Warn(const TextWarning& warning) {
-    if (warned_) return;
-    warned_ = true;
-    if (warn_) warn_(warning);
-  }
-
   FT_Library library_ = nullptr;
   std::map<std::string, std::unique_ptr<Face>> open_;  // by file and face index
   std::map<std::string, std::vector<const Face*>> by_family_;
   FaceCache cache_{""};
-  std::function<void(const TextWarning&)> warn_;
-  bool warned_ = false;
 };
 
 // "@" before a face name asks for its vertical writing.
@@ -140,7 +129,3 @@ std::optional<TextMetrics> MeasureText(std::string_view name, int height, std::s
 }
 
 void SetFaceCacheFile(std::string path) { Engine::Instance().SetCacheFile(std::move(path)); }
-
-void SetTextWarningHandler(std::function<void(const TextWarning&)> handler) {
-  Engine::Instance().SetWarningHandler(std::move(handler));
-}

@@ -21,39 +21,40 @@
 // clang-format on
 
 #include <algorithm>
-#include <csignal>
-#include <cstdint>
+#include <optional>
 #include <vector>
 
-#include "Dib.h"
+#include "ConsoleSignals.h"
+#include "LayeredFrame.h"
 #include "Translation.h"
 #include "Unicode.h"
+#include "WindowPolicy.h"
 
 namespace {
 
 constexpr wchar_t kClassName[] = L"Yokudeki";
-constexpr UINT kConsoleSignal = WM_APP + 1;  // wParam: the signal number
 constexpr UINT_PTR kTimeoutTimer = 1;
-// What the window paints where the program leaves the background to it: clBtnFace.
-constexpr TColor kBackground = 0x00F0F0F0;
 
-DWORD main_thread = 0;
+// The primary monitor's work area (the part the taskbar leaves free) and density.
+struct PrimaryMonitor {
+  ScreenRect work_area;
+  double dpi = 96;
+};
 
-// Ctrl+C, Ctrl+Break or the console closing end the window the way SIGINT, SIGTERM and SIGHUP
-// do on Linux: closed, and ended by that signal.
-BOOL WINAPI ConsoleSignal(DWORD event) {
-  const int signal = event == CTRL_C_EVENT       ? SIGINT
-                     : event == CTRL_BREAK_EVENT ? SIGBREAK
-                                                 : SIGTERM;
-  return PostThreadMessageW(main_thread, kConsoleSignal, signal, 0);
-}
-
-// The scale the primary monitor asks for: 2 for 192 dpi, at least 2 from 144 dpi, 1 below.
-int MonitorScale() {
+PrimaryMonitor ReadPrimaryMonitor() {
+  PrimaryMonitor primary;
+  const HMONITOR monitor = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (GetMonitorInfoW(monitor, &info)) {
+    const RECT& work = info.rcWork;
+    primary.work_area = {work.left, work.top, work.right - work.left, work.bottom - work.top};
+  } else {
+    primary.work_area = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  }
   UINT dpi_x = 96, dpi_y = 96;
-  const HMONITOR primary = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
-  if (FAILED(GetDpiForMonitor(primary, MDT_EFFECTIVE_DPI, &dpi_x, &dpi_y)) || dpi_x < 144) return 1;
-  return std::clamp(static_cast<int>((dpi_x + 48) / 96), 2, 4);
+  if (SUCCEEDED(GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &dpi_x, &dpi_y))) primary.dpi = dpi_x;
+  return primary;
 }
 
 bool Composed() {
@@ -61,60 +62,58 @@ bool Composed() {
   return SUCCEEDED(DwmIsCompositionEnabled(&composed)) && composed;
 }
 
-// A TColor (0x00BBGGRR) as a DIB pixel (0xAARRGGBB), opaque.
-std::uint32_t Opaque(TColor color) {
-  return 0xFF000000u | ((color & 0xFFu) << 16) | (color & 0xFF00u) | ((color >> 16) & 0xFFu);
+void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
+  WNDCLASSEXW window_class{};
+  window_class.cbSize = sizeof window_class;
+  window_class.lpfnWndProc = procedure;
+  window_class.hInstance = instance;
+  window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  window_class.hIcon = static_cast<HICON>(
+      LoadImageW(instance, L"MAINICON", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+  window_class.hIconSm = static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON,
+                                                       GetSystemMetrics(SM_CXSMICON),
+                                                       GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+  window_class.lpszClassName = kClassName;
+  RegisterClassExW(&window_class);
 }
 
 class Win32Window final : public PictureWindow {
  public:
   ~Win32Window() override {
     if (window_) DestroyWindow(window_);
-    SetConsoleCtrlHandler(ConsoleSignal, FALSE);
   }
 
-  WindowOpening Open(int width, int height, Transparency transparency, int scale) override {
-    WindowOpening opening;
-    main_thread = GetCurrentThreadId();
-    scale_ = scale > 0 ? scale : MonitorScale();
-    const bool composed = Composed();
-    layered_ = transparency == Transparency::kAlpha ||
-               ((transparency == Transparency::kAuto || transparency == Transparency::kShaped) &&
-                composed);
-    if (transparency == Transparency::kAlpha && !composed) {
-      opening.warning =
-          _("--transparency=alpha without a compositing manager: the white of the picture will "
-            "show as black (--transparency=auto avoids this)");
-    }
+  Result<OpenWindow> Open(int width, int height, Transparency transparency,
+                          std::optional<int> scale) override {
+    const TransparencyChoice choice =
+        ChooseTransparency(transparency, {.composited = Composed(),
+                                          .alpha_windows = true,
+                                          // A layered window is shaped by its alpha already.
+                                          .shapes = false,
+                                          .keyed_dark_when_composited = false});
+    layered_ = choice.mode == Transparency::kAlpha;
+    const PrimaryMonitor primary = ReadPrimaryMonitor();
+    const WindowPlace place =
+        PlaceWindow(width, height, {scale, std::nullopt, primary.dpi}, primary.work_area);
+    scale_ = place.scale;
+    width_ = place.window.width;
+    height_ = place.window.height;
 
     const HINSTANCE instance = GetModuleHandleW(nullptr);
-    WNDCLASSEXW window_class{};
-    window_class.cbSize = sizeof window_class;
-    window_class.lpfnWndProc = Procedure;
-    window_class.hInstance = instance;
-    window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    window_class.hIcon = static_cast<HICON>(
-        LoadImageW(instance, L"MAINICON", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
-    window_class.hIconSm = static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON,
-                                                         GetSystemMetrics(SM_CXSMICON),
-                                                         GetSystemMetrics(SM_CYSMICON), LR_SHARED));
-    window_class.lpszClassName = kClassName;
-    RegisterClassExW(&window_class);
-
-    width_ = width * scale_;
-    height_ = height * scale_;
-    // Centred on the primary monitor, never off its top or left edge.
-    const int left = std::max((GetSystemMetrics(SM_CXSCREEN) - width_) / 2, 0);
-    const int top = std::max((GetSystemMetrics(SM_CYSCREEN) - height_) / 2, 0);
-    window_ = CreateWindowExW(layered_ ? WS_EX_LAYERED : 0, kClassName, L"", WS_POPUP, left, top,
-                              width_, height_, nullptr, nullptr, instance, this);
+    RegisterWindowClass(instance, Procedure);
+    window_ =
+        CreateWindowExW(layered_ ? WS_EX_LAYERED : 0, kClassName, L"", WS_POPUP, place.window.x,
+                        place.window.y, width_, height_, nullptr, nullptr, instance, this);
     if (!window_) {
-      opening.error =
-          Format(_("cannot create the window: %s"), SystemMessage(GetLastError()).c_str());
-      return opening;
+      return Failure{
+          Format(_("cannot create the window: %s"), SystemMessage(GetLastError()).c_str())};
     }
-    SetConsoleCtrlHandler(ConsoleSignal, TRUE);
-    return opening;
+    console_signals_.emplace();
+    OpenWindow opened;
+    for (const std::string& warning : {choice.warning, place.warning}) {
+      if (!warning.empty()) opened.warnings.push_back(warning);
+    }
+    return opened;
   }
 
   void Resize(int width, int height) override {
@@ -151,7 +150,11 @@ class Win32Window final : public PictureWindow {
   WindowEnd Run(WindowHandler& handler, std::optional<std::chrono::milliseconds> timeout) override {
     handler_ = &handler;
     end_.reset();
-    if (!layered_) TakeBackdrop();
+    if (!layered_) {
+      RECT place;
+      GetWindowRect(window_, &place);
+      backdrop_ = TakeBackdrop(place);
+    }
     ShowWindow(window_, SW_SHOW);
     // Showing activates the window; should Windows keep the focus elsewhere (a program may not
     // always take it), the form is still activated before anything is painted.
@@ -257,41 +260,9 @@ class Win32Window final : public PictureWindow {
     if (handler_->CloseOn(reason)) end_ = WindowEnd{reason, 0, {}};
   }
 
-  // What lies beneath the window now, before it shows.
-  void TakeBackdrop() {
-    RECT place;
-    GetWindowRect(window_, &place);
-    backdrop_ = Dib(width_, height_);
-    if (!backdrop_) return;
-    const HDC screen = GetDC(nullptr);
-    BitBlt(backdrop_.Dc(), 0, 0, width_, height_, screen, place.left, place.top, SRCCOPY);
-    ReleaseDC(nullptr, screen);
-  }
-
-  // The frame the window shows: the picture's non-white pixels; where it is white, the
-  // backdrop or, in a layered window, a white the eye cannot see; or the window's own
-  // background where the form counts its background as not erased.
   void Compose(bool erased) {
     erased_ = erased;
-    frame_ = Dib(picture_.Width(), picture_.Height());
-    if (!frame_) return;
-    for (int y = 0; y < frame_.Height(); ++y) {
-      for (int x = 0; x < frame_.Width(); ++x) {
-        const TColor color = picture_.Pixel(x, y);
-        std::uint32_t& pixel = frame_.At(x, y);
-        if (color != clWhite) {
-          pixel = Opaque(color);
-        } else if (!erased) {
-          pixel = Opaque(kBackground);
-        } else if (layered_) {
-          pixel = 0x01010101u;  // white at alpha 1/255, premultiplied
-        } else {
-          pixel = backdrop_ && x < backdrop_.Width() && y < backdrop_.Height()
-                      ? backdrop_.At(x, y) | 0xFF000000u
-                      : Opaque(clWhite);
-        }
-      }
-    }
+    frame_ = ComposeFrame(picture_, erased, layered_, backdrop_);
   }
 
   HWND window_ = nullptr;
@@ -306,6 +277,7 @@ class Win32Window final : public PictureWindow {
   Bitmap picture_{0, 0};
   Dib backdrop_;
   Dib frame_;
+  std::optional<ConsoleSignals> console_signals_;
 };
 
 }  // namespace

@@ -138,18 +138,38 @@ TEST(WindowTest, WithATimeoutItClosesByItself) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
 }
 
-TEST(WindowTest, OnAHighDensityScreenEachPixelIsABlock) {
+TEST(WindowTest, OnAHighDensityScreenEachPixelIsABlockWhereTheWindowFits) {
   struct Case {
     const char* what;
+    int screen_width, screen_height;
     const char* resources;  // for the resource database, as a desktop sets them
-    std::vector<std::string> options;
+    std::vector<std::string> environment, options;
+    int scale, x, y;
   } cases[] = {
-      {"Xft.dpi 192, a screen of twice the usual density", "Xft.dpi: 192\n", {}},
-      {"--scale 2 on an ordinary screen", "", {"--scale", "2"}},
+      {"Xft.dpi 192, a screen of twice the usual density",
+       1600,
+       1000,
+       "Xft.dpi: 192\n",
+       {},
+       {},
+       2,
+       350,
+       50},
+      {"--scale 2 on an ordinary screen", 1600, 1000, "", {}, {"--scale", "2"}, 2, 350, 50},
+      // Twice the size would put the ribbon and the prompt below the screen's edge.
+      {"GDK_SCALE=2 on a 1280 × 800 screen, where it cannot fit",
+       1280,
+       800,
+       "",
+       {"GDK_SCALE=2"},
+       {},
+       1,
+       415,
+       175},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    XServer server(1600, 1000);
+    XServer server(c.screen_width, c.screen_height);
     if (*c.resources) {
       const fs::path resources =
           fs::temp_directory_path() / ("yokudeki-xrdb-" + std::to_string(getpid()));
@@ -157,17 +177,22 @@ TEST(WindowTest, OnAHighDensityScreenEachPixelIsABlock) {
       ASSERT_TRUE(server.RunClient("xrdb -merge " + resources.string()));
       fs::remove(resources);
     }
-    const Bitmap picture = Headless(17, 3).Scaled(2);
-    std::vector<std::string> arguments = {kProgram, "--seed", "17", "--figure", "3"};
+    const Bitmap picture = Headless(17, 3).Scaled(c.scale);
+    std::vector<std::string> arguments = {"env"};
+    arguments.insert(arguments.end(), c.environment.begin(), c.environment.end());
+    arguments.insert(arguments.end(), {kProgram, "--seed", "17", "--figure", "3"});
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     Client program(server, arguments);
     const std::optional<ShownWindow> window = WaitForWindow(server, program.Pid(), kWindowDeadline);
     ASSERT_TRUE(window);
     EXPECT_EQ(std::tie(window->x, window->y, window->width, window->height),
-              std::make_tuple(350, 50, 900, 900));
+              std::make_tuple(c.x, c.y, 450 * c.scale, 450 * c.scale));
+    // The whole picture is on the screen, see-through where it is white.
+    EXPECT_LE(window->x + window->width, c.screen_width);
+    EXPECT_LE(window->y + window->height, c.screen_height);
     ExpectShown(server, *window, picture, "scaled");
     // A click anywhere, here near the far corner, still closes it.
-    Click(server, window->x + 890, window->y + 890);
+    Click(server, window->x + window->width - 10, window->y + window->height - 10);
     ExpectExitCode(program, 0);
   }
 }

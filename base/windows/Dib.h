@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <utility>
 
 class Dib {
  public:
@@ -14,6 +15,7 @@ class Dib {
   ~Dib() { Free(); }
   Dib(const Dib&) = delete;
   Dib& operator=(const Dib&) = delete;
+  Dib(Dib&& other) noexcept { *this = std::move(other); }
   Dib& operator=(Dib&& other) noexcept;
 
   // False when GDI could not make it.

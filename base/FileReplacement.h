@@ -1,0 +1,28 @@
+#pragma once
+
+// Putting a finished file on disk so that it appears whole or not at all: for the pictures the
+// program saves and for what it keeps between runs.
+
+#include <string>
+#include <string_view>
+
+#include "Result.h"
+
+// Writes `bytes` as the file at `path` (UTF-8), replacing whatever file is there. On failure
+// the reason is in the system's words, such as "Permission denied".
+//
+// An ordinary file is replaced whole or not at all: the bytes go to a new temporary file in
+// the same folder, which is flushed to the disk and then takes the path's place in one step.
+// On any failure, and if the program is interrupted meanwhile (SIGINT, SIGTERM or SIGHUP on
+// Linux), the temporary file is removed and what was at the path stays as it was.
+//
+// A symbolic link is followed to the file it names, which is made if it does not exist yet;
+// the link stays. A file that is already there is replaced only where it may be written, as a
+// shell's redirection would overwrite it, and the new file keeps what the user set on the old:
+// - on Linux its permissions and, where the process may give it, its owner; other hard links
+//   to the old file keep the old contents. Pipes and devices are written in place, since there
+//   is nothing to replace.
+// - on Windows its attributes (a hidden file stays hidden) and its security; a file another
+//   program has open is reported as in use.
+// A folder is refused.
+[[nodiscard]] Outcome ReplaceWholeFile(const std::string& path, std::string_view bytes);

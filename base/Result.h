@@ -1,0 +1,59 @@
+#pragma once
+
+// What a step that can fail hands back: that it worked (with its value), or why it did not, in
+// one line a user can read. Both types are [[nodiscard]], so a caller cannot drop a failure by
+// forgetting to look.
+
+#include <cassert>
+#include <string>
+#include <utility>
+#include <variant>
+
+// Why a step failed; converts to either result type, so `return Failure{why};` fits both.
+struct Failure {
+  std::string why;
+};
+
+// The result of a step that has no value to give.
+class [[nodiscard]] Outcome {
+ public:
+  Outcome() = default;  // it worked
+  Outcome(Failure failure) : error_(std::move(failure.why)), failed_(true) {}
+
+  bool Ok() const { return !failed_; }
+  // Why it failed; empty when it worked.
+  const std::string& Error() const { return error_; }
+
+ private:
+  std::string error_;
+  bool failed_ = false;
+};
+
+// The result of a step that gives a value when it works.
+template <typename T>
+class [[nodiscard]] Result {
+ public:
+  Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
+  Result(Failure failure) : state_(std::in_place_index<1>, std::move(failure.why)) {}
+
+  bool Ok() const { return state_.index() == 0; }
+  // Why it failed; empty when it worked.
+  const std::string& Error() const {
+    static const std::string kNone;
+    return Ok() ? kNone : std::get<1>(state_);
+  }
+  // The value; only when it worked.
+  const T& Value() const& {
+    assert(Ok());
+    return std::get<0>(state_);
+  }
+  T& Value() & {
+    assert(Ok());
+    return std::get<0>(state_);
+  }
+  const T& operator*() const& { return Value(); }
+  const T* operator->() const { return &Value(); }
+
+ private:
+  std::variant<T, std::string> state_;
+};

@@ -1,0 +1,6 @@
+#include "Signals.h"
+
+bool IgnoredSignal(int signal) {
+  struct sigaction action {};
+  return sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_IGN;
+}

@@ -1,0 +1,23 @@
+#include "ConsoleSignals.h"
+
+#include <csignal>
+
+namespace {
+
+DWORD main_thread = 0;
+
+BOOL WINAPI ConsoleSignal(DWORD event) {
+  const int signal = event == CTRL_C_EVENT       ? SIGINT
+                     : event == CTRL_BREAK_EVENT ? SIGBREAK
+                                                 : SIGTERM;
+  return PostThreadMessageW(main_thread, kConsoleSignal, signal, 0);
+}
+
+}  // namespace
+
+ConsoleSignals::ConsoleSignals() {
+  main_thread = GetCurrentThreadId();
+  SetConsoleCtrlHandler(ConsoleSignal, TRUE);
+}
+
+ConsoleSignals::~ConsoleSignals() { SetConsoleCtrlHandler(ConsoleSignal, FALSE); }

@@ -1,0 +1,18 @@
+#pragma once
+
+// Ctrl+C, Ctrl+Break or the console closing end the window the way SIGINT, SIGTERM and SIGHUP
+// do on Linux: the window closes, and the program ends by that signal.
+
+#include <windows.h>
+
+// The thread message a console event becomes; its wParam is the signal number.
+inline constexpr UINT kConsoleSignal = WM_APP + 1;
+
+class ConsoleSignals {
+ public:
+  // Posts console events to the calling thread's message queue from now on.
+  ConsoleSignals();
+  ~ConsoleSignals();
+  ConsoleSignals(const ConsoleSignals&) = delete;
+  ConsoleSignals& operator=(const ConsoleSignals&) = delete;
+};

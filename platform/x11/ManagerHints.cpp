@@ -1,0 +1,82 @@
+#include "ManagerHints.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <unistd.h>
+
+void SetManagerHints(Display* display, Window window, const Atoms& atoms, ScreenRect where,
+                     const std::string& startup_id) {
+  struct {
+    unsigned long flags, functions, decorations;
+    long input_mode;
+    unsigned long status;
+  } motif_hints{1ul << 1, 0, 0, 0, 0};  // decorations: none
+  XChangeProperty(display, window, atoms.motif_wm_hints, atoms.motif_wm_hints, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&motif_hints), 5);
+
+  // The position is the program's own choice, and the size is fixed.
+  XSizeHints* size = XAllocSizeHints();
+  size->flags = USPosition | PPosition | PSize | PMinSize | PMaxSize | PWinGravity;
+  size->x = where.x;
+  size->y = where.y;
+  size->width = size->min_width = size->max_width = where.width;
+  size->height = size->min_height = size->max_height = where.height;
+  size->win_gravity = NorthWestGravity;
+  XWMHints* wm = XAllocWMHints();
+  wm->flags = InputHint | StateHint;
+  wm->input = True;
+  wm->initial_state = NormalState;
+  XClassHint* class_hint = XAllocClassHint();
+  char name[] = "yokudeki", class_name[] = "Yokudeki";
+  class_hint->res_name = name;
+  class_hint->res_class = class_name;
+  XSetWMProperties(display, window, nullptr, nullptr, nullptr, 0, size, wm, class_hint);
+  XFree(size);
+  XFree(wm);
+  XFree(class_hint);
+
+  Atom delete_window = atoms.wm_delete_window;
+  XSetWMProtocols(display, window, &delete_window, 1);
+  if (!startup_id.empty()) {
+    XChangeProperty(display, window, atoms.net_startup_id, atoms.utf8_string, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(startup_id.data()),
+                    static_cast<int>(startup_id.size()));
+  }
+  AskForNoShadow(display, atoms, window);
+  const long pid = getpid();
+  XChangeProperty(display, window, atoms.net_wm_pid, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&pid), 1);
+}
+
+void AskForNoShadow(Display* display, const Atoms& atoms, Window window) {
+  const long no_shadow = 0;
+  XChangeProperty(display, window, atoms.compton_shadow, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&no_shadow), 1);
+}
+
+bool Managed(Display* display, Window window, const Atoms& atoms) {
+  Atom type;
+  int format;
+  unsigned long items, after;
+  unsigned char* data = nullptr;
+  const bool found =
+      XGetWindowProperty(display, window, atoms.wm_state, 0, 2, False, AnyPropertyType, &type,
+                         &format, &items, &after, &data) == Success &&
+      type != None;
+  if (data) XFree(data);
+  return found;
+}
+
+void PlaceKeeper::Check() {
+  if (done_) return;
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display_, window_, &attributes) || attributes.map_state != IsViewable) {
+    return;
+  }
+  done_ = true;
+  int x = 0, y = 0;
+  Window child;
+  XTranslateCoordinates(display_, window_, RootWindow(display_, DefaultScreen(display_)), 0, 0, &x,
+                        &y, &child);
+  if (x != place_.x || y != place_.y) XMoveWindow(display_, window_, place_.x, place_.y);
+}

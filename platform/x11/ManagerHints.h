@@ -1,0 +1,44 @@
+#pragma once
+
+// What the window tells the window manager and compositors, and what it learns back from them.
+
+#include <X11/Xlib.h>
+
+#include <string>
+
+#include "Atoms.h"
+#include "WindowPolicy.h"
+
+// An ordinary managed top-level window at `where`, of fixed size, without decorations, with
+// our class, process id and close protocol, and the launch's `startup_id` where there is one.
+// Managed, it keeps focus, stacking, the task list and close requests, where an
+// override-redirect window would lose them all.
+void SetManagerHints(Display* display, Window window, const Atoms& atoms, ScreenRect where,
+                     const std::string& startup_id);
+
+// Compositors in the compton family draw the shadow of a shaped window as its whole rectangle;
+// this asks them for none on `window`, so no dark square surrounds the figure.
+void AskForNoShadow(Display* display, const Atoms& atoms, Window window);
+
+// True while a window manager looks after `window`: it sets WM_STATE on the windows it
+// manages, and unmaps them itself to minimise them.
+bool Managed(Display* display, Window window, const Atoms& atoms);
+
+// Puts the window back where it was asked to be, once, after a window manager placed it. Window
+// managers place a new window's frame at the asked position, which for a window without
+// decorations is the window's own; one that keeps room for decorations it does not draw (i3)
+// moves the picture off centre, and a move asked for now puts it back. Done once, so as not to
+// fight anyone.
+class PlaceKeeper {
+ public:
+  PlaceKeeper(Display* display, Window window, ScreenRect place)
+      : display_(display), window_(window), place_(place) {}
+  // Called as the window's structure changes; acts the first time the window is viewable.
+  void Check();
+
+ private:
+  Display* display_;
+  Window window_;
+  ScreenRect place_;
+  bool done_ = false;
+};

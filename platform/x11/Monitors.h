@@ -1,0 +1,22 @@
+#pragma once
+
+// What the screen tells about where the window may go and how dense its pixels are.
+
+#include <X11/Xlib.h>
+
+#include "Atoms.h"
+#include "WindowPolicy.h"
+
+// The monitor to centre on: the primary one, where RandR names one; else the one under the
+// pointer, which is where the user is looking; else the whole screen. RandR knows the
+// monitors of most servers; where Xinerama reports more heads than RandR (nested servers such
+// as Xephyr), its heads are the monitors.
+ScreenRect ChosenMonitor(Display* display, int screen);
+
+// The part of `monitor` that no panel or dock covers: the window manager's work area of the
+// current desktop (_NET_WORKAREA) within the monitor; the whole monitor without one.
+ScreenRect WorkArea(Display* display, int screen, const Atoms& atoms, ScreenRect monitor);
+
+// The density the desktop set for its fonts (Xft.dpi in the resource database), or 96, the
+// density X assumes, where it set none.
+double ScreenDpi(Display* display);

@@ -1,0 +1,68 @@
+#pragma once
+
+// Where the picture goes on the server, drawn with the RENDER extension: the picture is sent
+// once, as it is, and every paint copies its non-white pixels onto the window through a clip
+// of their runs. A shaped window also takes those runs as its shape.
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrender.h>
+
+#include <optional>
+#include <vector>
+
+#include "Bitmap.h"
+#include "Result.h"
+#include "WindowPolicy.h"
+
+// The kind of window: the screen's own visual, or a 32-bit one with alpha for a compositor.
+struct Surface {
+  Visual* visual = nullptr;
+  int depth = 0;
+  Colormap colormap = 0;
+  bool alpha = false;
+};
+
+// A 32-bit visual with an alpha channel that RENDER can draw on, or nullptr.
+Visual* FindArgbVisual(Display* display, int screen);
+// The surface for `visual` (from FindArgbVisual), or the screen's own where it is null.
+Surface SurfaceFor(Display* display, int screen, Visual* argb_visual);
+
+// A window of `surface` at `where` for the picture: no background of its own, so the server
+// never paints it and whatever lay beneath stays wherever the picture paints nothing. Fails
+// with the server's words.
+Result<Window> CreateSurfaceWindow(Display* display, int screen, const Surface& surface,
+                                   ScreenRect where);
+
+// One rectangle for each run of shown (non-white) pixels in the first `width` × `height`
+// pixels of `bitmap`, rows from the top and runs from the left, the order the server takes
+// fastest.
+std::vector<XRectangle> ShownRuns(const Bitmap& bitmap, int width, int height);
+
+class RenderTarget {
+ public:
+  // Learns RENDER's formats for `window` of `surface` (a round trip, better taken before there
+  // is a picture). A `shaped` window shows nothing until the first picture. False where RENDER
+  // cannot draw on the window's visual.
+  bool Prepare(Display* display, Window window, const Surface& surface, bool shaped);
+
+  // Sends `picture` (at the window's scale already) to the server, in place of any before,
+  // showing its first `width` × `height` pixels.
+  void Upload(const Bitmap& picture, int width, int height);
+
+  // Paints the window's rectangle (x, y, width, height) from the picture. Where the background
+  // counts as `erased`, only the picture's shown pixels are painted: over an ordinary window
+  // the rest keeps what lay beneath, and a 32-bit window's own pixels there become fully
+  // transparent so that the compositor shows the desktop through them. Otherwise the window's
+  // own background goes beneath the picture. Nothing before the first Upload.
+  void Paint(int x, int y, int width, int height, bool erased);
+
+ private:
+  Display* display_ = nullptr;
+  Window window_ = 0;
+  bool shaped_ = false;
+  bool alpha_ = false;
+  XRenderPictFormat* picture_format_ = nullptr;
+  XRenderPictFormat* window_format_ = nullptr;
+  Pixmap pixmap_ = 0;
+  Picture source_ = 0, shown_part_ = 0, whole_window_ = 0;
+};

@@ -1,0 +1,69 @@
+#include "XErrors.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "Translation.h"
+
+namespace {
+
+int last_error = 0;
+char last_error_text[128];
+
+struct SerialRange {
+  unsigned long first, last;
+};
+std::vector<SerialRange> harmless;
+
+int RecordXError(Display* display, XErrorEvent* event) {
+  for (const SerialRange& range : harmless) {
+    if (event->serial >= range.first && event->serial <= range.last) return 0;
+  }
+  if (last_error) return 0;
+  last_error = event->error_code;
+  XGetErrorText(display, event->error_code, last_error_text, sizeof last_error_text);
+  return 0;
+}
+
+// Made when the handlers are set, in the user's language: the handler itself may only write.
+std::string lost_connection_line;
+
+// The event loop notices a server that goes away while it waits before Xlib does, and reports
+// it in the ordinary way; this is for a connection lost inside an Xlib call.
+int LostConnection(Display*) {
+  [[maybe_unused]] auto written =
+      write(STDERR_FILENO, lost_connection_line.data(), lost_connection_line.size());
+  _exit(1);
+}
+
+}  // namespace
+
+void CatchXErrors() {
+  XSetErrorHandler(RecordXError);
+  lost_connection_line =
+      std::string("yokudeki: ") + _("lost the connection to the X server") + "\n";
+  XSetIOErrorHandler(LostConnection);
+}
+
+void ForgetXError() { last_error = 0; }
+
+std::optional<std::string> RememberedXError() {
+  if (!last_error) return std::nullopt;
+  return std::string(last_error_text);
+}
+
+bool ConnectionClosed(Display* display, short revents) {
+  if (revents & (POLLHUP | POLLERR)) return true;
+  if (!(revents & POLLIN)) return false;
+  char byte;
+  return recv(ConnectionNumber(display), &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
+
+HarmlessRequests::~HarmlessRequests() {
+  // Keep the ranges of the last few rounds: their errors come back later.
+  if (harmless.size() == 16) harmless.erase(harmless.begin());
+  harmless.push_back({first_, NextRequest(display_) - 1});
+}
