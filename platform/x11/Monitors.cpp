@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -32,10 +33,44 @@ std::vector<long> CardinalProperty(Display* display, Window window, Atom propert
   return values;
 }
 
+// True when a monitor's name says the server is XWayland.
+bool NamedByXWayland(Display* display, const XRRMonitorInfo* monitors, int count) {
+  std::vector<Atom> atoms;
+  for (int i = 0; i < count; ++i) atoms.push_back(monitors[i].name);
+  std::vector<char*> names(atoms.size());
+  if (atoms.empty() ||
+      !XGetAtomNames(display, atoms.data(), static_cast<int>(atoms.size()), names.data())) {
+    return false;
+  }
+  bool xwayland = false;
+  for (char* name : names) {
+    xwayland |= std::string_view(name).starts_with("XWAYLAND");
+    XFree(name);
+  }
+  return xwayland;
+}
+
+// The monitor to centre on, of `monitors` (see Monitors::chosen).
+ScreenRect Chosen(Display* display, int screen, std::vector<ScreenRect> monitors, int primary) {
+  const ScreenRect whole{0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)};
+  if (primary >= 0) return monitors[static_cast<std::size_t>(primary)];
+  if (monitors.empty()) return whole;
+  Window root, child;
+  int pointer_x, pointer_y, window_x, window_y;
+  unsigned int buttons;
+  if (XQueryPointer(display, RootWindow(display, screen), &root, &child, &pointer_x, &pointer_y,
+                    &window_x, &window_y, &buttons)) {
+    for (const ScreenRect& monitor : monitors) {
+      if (Contains(monitor, pointer_x, pointer_y)) return monitor;
+    }
+  }
+  return monitors.front();
+}
+
 }  // namespace
 
-ScreenRect ChosenMonitor(Display* display, int screen) {
-  const ScreenRect whole{0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)};
+Monitors ReadMonitors(Display* display, int screen) {
+  Monitors result;
   std::vector<ScreenRect> monitors;
   int primary = -1;
   int event_base, error_base;
@@ -47,6 +82,7 @@ ScreenRect ChosenMonitor(Display* display, int screen) {
         monitors.push_back({found[i].x, found[i].y, found[i].width, found[i].height});
         if (found[i].primary && primary < 0) primary = i;
       }
+      result.xwayland = NamedByXWayland(display, found, count);
       XRRFreeMonitors(found);
     }
   }
@@ -63,18 +99,8 @@ ScreenRect ChosenMonitor(Display* display, int screen) {
       XFree(heads);
     }
   }
-  if (primary >= 0) return monitors[static_cast<std::size_t>(primary)];
-  if (monitors.empty()) return whole;
-  Window root, child;
-  int pointer_x, pointer_y, window_x, window_y;
-  unsigned int buttons;
-  if (XQueryPointer(display, RootWindow(display, screen), &root, &child, &pointer_x, &pointer_y,
-                    &window_x, &window_y, &buttons)) {
-    for (const ScreenRect& monitor : monitors) {
-      if (Contains(monitor, pointer_x, pointer_y)) return monitor;
-    }
-  }
-  return monitors.front();
+  result.chosen = Chosen(display, screen, std::move(monitors), primary);
+  return result;
 }
 
 ScreenRect WorkArea(Display* display, int screen, const Atoms& atoms, ScreenRect monitor) {

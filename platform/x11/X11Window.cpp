@@ -2,8 +2,10 @@
 // - shaped (no compositing manager): the window's shape (X Shape extension) is the picture's
 //   non-white pixels, so the server itself shows whatever is beneath the rest, as it changes;
 //   an input catcher above it takes the clicks on the see-through parts;
-// - alpha (a compositing manager runs): a 32-bit window whose white pixels are fully
-//   transparent, shaped too, so that a compositor's shadow follows the figure;
+// - alpha (a compositing manager runs, and always under XWayland): a 32-bit window whose white
+//   pixels are fully transparent. It is not shaped: the alpha channel hides the white already,
+//   and a Wayland compositor takes an X window's input region from its shape, so a shaped
+//   window would let clicks on the white fall through to whatever is beneath;
 // - keyed: an unshaped window with no background that paints only the non-white pixels; the
 //   rest keeps what the window's pixels held before.
 // The parts live beside this file: errors, monitors, the render target, the input catcher, the
@@ -72,19 +74,22 @@ class X11Window final : public PictureWindow {
     atoms_ = Atoms::Intern(display_, screen);
     int shape_event, shape_error;
     Visual* argb_visual = FindArgbVisual(display_, screen);
+    const Monitors monitors = ReadMonitors(display_, screen);
     const DisplayFacts facts{
-        // A compositing manager owns that selection while it runs.
-        .composited = XGetSelectionOwner(display_, atoms_.compositor) != None,
+        // A compositing manager owns that selection while it runs; a Wayland compositor
+        // composites every window, owner or not.
+        .composited = monitors.xwayland || XGetSelectionOwner(display_, atoms_.compositor) != None,
         .alpha_windows = argb_visual != nullptr,
-        .shapes = XShapeQueryExtension(display_, &shape_event, &shape_error) != 0,
+        // Under XWayland the white of a shaped window shows black, not the desktop.
+        .shapes = !monitors.xwayland && XShapeQueryExtension(display_, &shape_event, &shape_error),
         .keyed_dark_when_composited = true,
     };
     const TransparencyChoice choice = ChooseTransparency(transparency, facts);
     const Surface surface =
         SurfaceFor(display_, screen, choice.mode == Transparency::kAlpha ? argb_visual : nullptr);
-    const bool shaped = choice.mode != Transparency::kKeyed && facts.shapes;
+    const bool shaped = choice.mode == Transparency::kShaped;
 
-    const ScreenRect area = WorkArea(display_, screen, atoms_, ChosenMonitor(display_, screen));
+    const ScreenRect area = WorkArea(display_, screen, atoms_, monitors.chosen);
     const WindowPlace place = PlaceWindow(
         width, height, {scale, DesktopScale(std::getenv("GDK_SCALE")), ScreenDpi(display_)}, area);
     const Result<Window> made = CreateSurfaceWindow(display_, screen, surface, place.window);

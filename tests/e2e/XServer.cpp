@@ -60,6 +60,13 @@ XServer::XServer(const std::vector<std::string>& command, const std::string& hos
   Start(command, host);
 }
 
+XServer::XServer(const std::string& display) : name_(display) {
+  display_ = XOpenDisplay(name_.c_str());
+  if (!display_) throw std::runtime_error("cannot connect to " + name_);
+  width_ = DisplayWidth(display_, DefaultScreen(display_));
+  height_ = DisplayHeight(display_, DefaultScreen(display_));
+}
+
 void XServer::Start(const std::vector<std::string>& command, const std::string& host) {
   // The server picks a free display number and writes it to the pipe.
   int pipe_ends[2];

@@ -23,6 +23,9 @@ class XServer {
   // Starts another X server (Xephyr, say) from `command`, which takes -displayfd, on the host
   // display `host` (may be empty), and paints the root pattern.
   XServer(const std::vector<std::string>& command, const std::string& host);
+  // Connects to a display that someone else runs (XWayland, started by a Wayland compositor),
+  // as it is; nothing to end but the connection. Throws where it cannot connect.
+  explicit XServer(const std::string& display);
   ~XServer();
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
