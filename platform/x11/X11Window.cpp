@@ -60,10 +60,10 @@ class X11Window final : public PictureWindow {
       return Failure{
           _("no display: DISPLAY is not set (use --output FILE.png to save the picture instead)")};
     }
+    CatchXErrors();
     display_ = XOpenDisplay(nullptr);
     if (!display_) return Failure{Format(_("cannot open display %s"), Quoted(name).c_str())};
     startup_id_ = TakeStartupId();
-    CatchXErrors();
     signals_.emplace();
 
     const int screen = DefaultScreen(display_);

@@ -1,6 +1,7 @@
 #include "XErrors.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -42,6 +43,7 @@ int LostConnection(Display*) {
 }  // namespace
 
 void CatchXErrors() {
+  signal(SIGPIPE, SIG_IGN);
   XSetErrorHandler(RecordXError);
   lost_connection_line =
       std::string("yokudeki: ") + _("lost the connection to the X server") + "\n";

@@ -9,8 +9,10 @@
 #include <optional>
 #include <string>
 
-// Sets Xlib's handlers: protocol errors are remembered; a connection lost inside an Xlib call
-// ends the program at once with our one line and status 1, since Xlib would end it anyway.
+// Sets Xlib's handlers, before the display is opened: protocol errors are remembered; a
+// connection lost inside an Xlib call ends the program at once with our one line and status
+// 1, since Xlib would end it anyway. A server that goes away while a request is written makes
+// the write fail instead of raising SIGPIPE, which would end the program without a word.
 void CatchXErrors();
 
 // Forgets the error remembered so far.

@@ -129,6 +129,29 @@ TEST(WindowTest, SignalsAndALostServerEndItPromptly) {
   }
 }
 
+TEST(WindowTest, AServerThatGoesAwayWhileARequestIsWrittenIsReportedNotASignal) {
+  // strace makes the nth write of a request fail as a vanished server's would: EPIPE, and
+  // SIGPIPE, which would end the program without a word.
+  XServer server(1024, 768);
+  const fs::path err =
+      fs::temp_directory_path() / ("yokudeki-e2e-pipe-" + std::to_string(getpid()));
+  for (int nth : {1, 2, 3, 6}) {
+    SCOPED_TRACE("write " + std::to_string(nth));
+    const std::string command = "DISPLAY=" + server.Name() +
+                                " strace -f -o /dev/null -e trace=writev -e "
+                                "inject=writev:error=EPIPE:signal=SIGPIPE:when=" +
+                                std::to_string(nth) + " " + kProgram + " --timeout 5 2>" +
+                                err.string();
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    const std::string said = Slurp(err);
+    EXPECT_TRUE(said == "yokudeki: lost the connection to the X server\n" ||
+                said.starts_with("yokudeki: cannot open display"))
+        << said;
+  }
+  fs::remove(err);
+}
+
 TEST(WindowTest, WithATimeoutItClosesByItself) {
   XServer server(1024, 768);
   const auto start = std::chrono::steady_clock::now();
