@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -100,7 +101,9 @@ int main(int argc, char** argv) {
   const Options& options = *parsed;
   if (options.help) return PrintOut(UsageText()) ? 0 : kExitFailure;
   if (options.version) return PrintOut(VersionText()) ? 0 : kExitFailure;
-  if (options.output == "-" && StandardOutputIsTerminal()) {
+  const std::optional<int> descriptor =
+      options.output ? DescriptorNamed(*options.output) : std::nullopt;
+  if (descriptor && IsTerminal(*descriptor)) {
     PrintError(_("will not write a PNG to a terminal; redirect standard output, or name a file"));
     PointToHelp();
     return kExitUsage;

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Result.h"
+
 // Makes sure descriptors 0, 1 and 2 are open, on /dev/null where they were closed, so that no
 // file or connection opened later takes one of their numbers and gets the program's messages
 // or output written into it. On Windows a program with a window of its own starts without a
@@ -22,8 +24,15 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // be written. A Windows console is given the text in UTF-16, whatever its code page.
 bool WriteText(std::FILE* stream, std::string_view text);
 
-// True when standard output is a terminal.
-bool StandardOutputIsTerminal();
+// True when `descriptor` (0, 1 or 2 on Windows) is a terminal or console.
+bool IsTerminal(int descriptor);
+
+// Writes all of `bytes` to the open `descriptor` as it is, where it stands (no newline
+// translation); fails with the system's words.
+[[nodiscard]] Outcome WriteToDescriptor(int descriptor, std::string_view bytes);
+
+// This process's id.
+int ProcessId();
 
 // The user's cache folder: $XDG_CACHE_HOME, or ~/.cache; empty when neither names an absolute
 // path.

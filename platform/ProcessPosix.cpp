@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "Process.h"
 
@@ -24,7 +25,21 @@ bool WriteText(std::FILE* stream, std::string_view text) {
          std::fflush(stream) == 0;
 }
 
-bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+bool IsTerminal(int descriptor) { return isatty(descriptor) == 1; }
+
+Outcome WriteToDescriptor(int descriptor, std::string_view bytes) {
+  // What the program wrote through stdio before goes first.
+  std::fflush(stdout);
+  while (!bytes.empty()) {
+    const ssize_t written = write(descriptor, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return Failure{std::strerror(written < 0 ? errno : EIO)};
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return {};
+}
+
+int ProcessId() { return static_cast<int>(getpid()); }
 
 std::string UserCacheFolder() {
   const char* cache = std::getenv("XDG_CACHE_HOME");

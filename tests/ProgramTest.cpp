@@ -60,6 +60,51 @@ TEST_F(ProgramTest, HelpAndVersion) {
   EXPECT_EQ(help.err, "");
 }
 
+TEST_F(ProgramTest, ANameOfAnOpenDescriptorIsWrittenInPlace) {
+  // Each runs in bash in the scratch folder; the picture must end up in the file named, whole.
+  struct Case {
+    const char* name;
+    std::string command;
+    std::string file;
+    std::string before;  // what the file starts with, before the picture
+  } cases[] = {
+      {"/dev/stdout into a pipe", "$P -o /dev/stdout | cat > piped.png", "piped.png", ""},
+      {"/proc/self/fd/1 into a pipe", "$P -o /proc/self/fd/1 | cat > proc.png", "proc.png", ""},
+      {"a process substitution, /dev/fd/63", "$P -o >(cat > substituted.png); wait $!",
+       "substituted.png", ""},
+      {"an append stays an append", "echo first > log.png; $P -o /dev/stdout >> log.png", "log.png",
+       "first\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string command = c.command;
+    command.replace(command.find("$P"), 2, YOKUDEKI_PROGRAM " --seed 0 --figure 1");
+    const fs::path script = folder_ / "run.sh";
+    std::ofstream(script) << "cd '" << folder_.string() << "' && " << command << "\n";
+    ASSERT_EQ(std::system(("bash " + script.string()).c_str()), 0);
+    fs::remove(script);
+    const std::string file = Slurp(folder_ / c.file);
+    ASSERT_TRUE(file.starts_with(c.before)) << file.substr(0, 16);
+    std::ofstream(folder_ / "picture.png", std::ios::binary) << file.substr(c.before.size());
+    auto image = ReadPng(folder_ / "picture.png");
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixels, Activate(0, 1).picture);
+  }
+  // A standard output whose file was removed is written into that file, not into a new one
+  // named after the link "… (deleted)".
+  ASSERT_EQ(std::system(("cd '" + folder_.string() + "' && bash -c 'exec >gone.png; rm gone.png; " +
+                         YOKUDEKI_PROGRAM + " -o /dev/stdout'")
+                            .c_str()),
+            0);
+  EXPECT_EQ(Entries(folder_), (std::vector<std::string>{"log.png", "picture.png", "piped.png",
+                                                        "proc.png", "substituted.png"}));
+  // A terminal is refused as for -o -.
+  const int status = std::system(
+      ("script -qec '" + std::string(YOKUDEKI_PROGRAM) + " -o /dev/stdout' /dev/null >/dev/null")
+          .c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+}
+
 TEST_F(ProgramTest, AFailedWriteOfStandardOutputIsAnError) {
   for (const char* option : {"--help", "--version", "--seed 0 --output -"}) {
     const int status = std::system(

@@ -7,8 +7,10 @@
 
 #include "Process.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "Unicode.h"
 
@@ -62,7 +64,23 @@ bool WriteText(std::FILE* stream, std::string_view text) {
          std::fflush(stream) == 0;
 }
 
-bool StandardOutputIsTerminal() { return IsConsole(GetStdHandle(STD_OUTPUT_HANDLE)); }
+bool IsTerminal(int descriptor) {
+  const DWORD kHandles[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+  return descriptor >= 0 && descriptor <= 2 && IsConsole(GetStdHandle(kHandles[descriptor]));
+}
+
+Outcome WriteToDescriptor(int descriptor, std::string_view bytes) {
+  std::FILE* stream = descriptor == 1 ? stdout : descriptor == 2 ? stderr : nullptr;
+  if (!stream) return Failure{std::strerror(EBADF)};
+  errno = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size() ||
+      std::fflush(stream) != 0) {
+    return Failure{std::strerror(errno ? errno : EIO)};
+  }
+  return {};
+}
+
+int ProcessId() { return static_cast<int>(GetCurrentProcessId()); }
 
 // Nothing is cached between runs on Windows.
 std::string UserCacheFolder() { return {}; }
