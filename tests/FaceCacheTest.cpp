@@ -4,8 +4,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <memory>
+#include <thread>
 
 #include "FaceCache.h"
 #include "TestSupport.h"
@@ -95,6 +100,56 @@ TEST_F(FaceCacheTest, DamagedOrHostileRecordsAreNeverUsed) {
   const FaceCache other((folder_ / "other").string());
   other.Remember("F", {text_file.string(), 0, "X"});
   EXPECT_FALSE(other.Find("F"));
+}
+
+TEST_F(FaceCacheTest, ACacheFileThatIsNotASmallFileIsPassedOverAtOnceAndReplaced) {
+  // A pipe would block the start in open(); a device or a huge file would be read forever.
+  const fs::path cache_path = folder_ / "faces";
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+  } cases[] = {
+      {"a pipe", [&] { ASSERT_EQ(mkfifo(cache_path.c_str(), 0600), 0); }},
+      {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", cache_path); }},
+      {"a gigabyte",
+       [&] {
+         std::ofstream(cache_path) << "yokudeki face cache 1\n";
+         fs::resize_file(cache_path, std::uintmax_t{1} << 30);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(cache_path);
+    c.make();
+    // Looked up on a thread of its own, left behind should it block.
+    auto found = std::make_shared<std::promise<bool>>();
+    std::future<bool> answer = found->get_future();
+    std::thread([found, path = cache_path.string()] {
+      found->set_value(FaceCache(path).Find("F").has_value());
+    }).detach();
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "blocked";
+    EXPECT_FALSE(answer.get());
+    const FaceCache cache(cache_path.string());
+    cache.Remember("F", {kFont, 0, "IPAPGothic"});
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(cache_path)));
+    EXPECT_LT(fs::file_size(cache_path), 4096u);
+    EXPECT_TRUE(cache.Find("F"));
+  }
+}
+
+TEST_F(FaceCacheTest, AFontAddedToASubfolderOfAFontFolderIsAMiss) {
+  // Fonts installed by hand into a folder below ~/.local/share/fonts, as a user does.
+  const fs::path fonts = folder_ / "data" / "fonts" / "mine";
+  fs::create_directories(fonts);
+  setenv("XDG_DATA_HOME", (folder_ / "data").c_str(), 1);
+  const FaceCache cache((folder_ / "faces").string());
+  cache.Remember("F", {kFont, 0, "IPAPGothic"});
+  EXPECT_TRUE(cache.Find("F"));
+  // A later time than the folder had: file systems keep times coarsely.
+  fs::copy_file(kFont, fonts / "new.ttf");
+  fs::last_write_time(fonts, fs::last_write_time(fonts) + std::chrono::seconds(2));
+  EXPECT_FALSE(cache.Find("F"));
+  unsetenv("XDG_DATA_HOME");
 }
 
 TEST_F(FaceCacheTest, AFolderThatCannotBeWrittenIsNoError) {

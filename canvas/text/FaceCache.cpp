@@ -6,68 +6,17 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <optional>
 #include <sstream>
 #include <vector>
 
 #include "FileReplacement.h"
+#include "FontStamp.h"
 
 namespace {
 
 constexpr char kHeader[] = "yokudeki face cache 1";
 constexpr std::size_t kLongestLine = 4096;
-
-// A file's or folder's identity and time, or "-" where there is none.
-std::string StatStamp(const std::string& path) {
-  struct stat status {};
-  if (path.empty() || stat(path.c_str(), &status) != 0) return "-";
-  std::ostringstream stamp;
-  stamp << status.st_dev << ':' << status.st_ino << ':' << status.st_size << ':'
-        << status.st_mtim.tv_sec << '.' << status.st_mtim.tv_nsec;
-  return stamp.str();
-}
-
-std::string Environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
-// Everything that decides what fontconfig answers, as one line: the variables it reads, and
-// the times of its configuration files and folders and of the folders its caches are in.
-// Installing or removing fonts runs fc-cache, which rewrites a cache file and so changes a
-// cache folder's time.
-std::string FontconfigStamp() {
-  const std::string home = Environment("HOME");
-  const std::string config_home =
-      Environment("XDG_CONFIG_HOME").empty() ? home + "/.config" : Environment("XDG_CONFIG_HOME");
-  const std::string cache_home =
-      Environment("XDG_CACHE_HOME").empty() ? home + "/.cache" : Environment("XDG_CACHE_HOME");
-  const std::string data_home =
-      Environment("XDG_DATA_HOME").empty() ? home + "/.local/share" : Environment("XDG_DATA_HOME");
-  std::string stamp;
-  for (const char* variable : {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "HOME",
-                               "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"}) {
-    stamp += Environment(variable) + '\x1f';
-  }
-  const std::string paths[] = {
-      "/etc/fonts",
-      "/etc/fonts/fonts.conf",
-      "/etc/fonts/conf.d",
-      Environment("FONTCONFIG_FILE"),
-      Environment("FONTCONFIG_PATH"),
-      config_home + "/fontconfig",
-      config_home + "/fontconfig/fonts.conf",
-      config_home + "/fontconfig/conf.d",
-      "/var/cache/fontconfig",
-      cache_home + "/fontconfig",
-      home + "/.fonts",
-      data_home + "/fonts",
-      "/usr/share/fonts",
-      "/usr/local/share/fonts",
-  };
-  for (const std::string& path : paths) stamp += StatStamp(path) + ' ';
-  return stamp;
-}
 
 // True when `path` is an ordinary file that begins like a TrueType, OpenType or collection
 // file: never a device, a pipe or anything else a damaged cache might name.
@@ -94,11 +43,32 @@ struct Record {
   std::string file_stamp;
 };
 
+// The cache file's text, if it is a small ordinary file: never a pipe that would block, a
+// device that never ends, or a file too large to be ours.
+std::optional<std::string> CacheText(const std::string& path) {
+  constexpr off_t kLargestCache = 64 * 1024;
+  const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) return std::nullopt;
+  struct stat status {};
+  std::optional<std::string> text;
+  if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+      status.st_size <= kLargestCache) {
+    text.emplace(static_cast<std::size_t>(status.st_size), '\0');
+    if (read(descriptor, text->data(), text->size()) != static_cast<ssize_t>(text->size())) {
+      text.reset();
+    }
+  }
+  close(descriptor);
+  return text;
+}
+
 // The records of a cache file written under `stamp`; none for a file that is not one.
 std::vector<Record> ReadRecords(const std::string& path, const std::string& stamp) {
-  std::ifstream in(path);
-  std::string line;
   std::vector<Record> records;
+  const std::optional<std::string> text = CacheText(path);
+  if (!text) return records;
+  std::istringstream in(*text);
+  std::string line;
   if (!std::getline(in, line) || line != kHeader) return records;
   if (!std::getline(in, line) || line != stamp) return records;
   while (std::getline(in, line) && line.size() < kLongestLine && records.size() < 16) {
