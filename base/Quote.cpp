@@ -1,10 +1,75 @@
 #include "Quote.h"
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <cwctype>
+
+#if __has_include(<langinfo.h>)
+#include <langinfo.h>
+#endif
+
+namespace {
+
+constexpr std::size_t kLongest = 200;  // characters shown before the cut
+
+void Escape(std::string& quoted, unsigned char byte) {
+  char escaped[5];
+  std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+  quoted += escaped;
+}
+
+// A byte that shows as itself: printable ASCII but the quote and the backslash.
+bool Plain(unsigned char byte) {
+  return byte >= 0x20 && byte < 0x7F && byte != '\'' && byte != '\\';
+}
+
+// The length of a well-formed UTF-8 sequence starting at `at`, or 0.
+std::size_t Utf8Length(std::string_view text, std::size_t at) {
+  const auto byte = static_cast<unsigned char>(text[at]);
+  std::size_t length = byte < 0x80                   ? 1
+                       : byte >= 0xC2 && byte < 0xE0 ? 2
+                       : byte >= 0xE0 && byte < 0xF0 ? 3
+                       : byte >= 0xF0 && byte < 0xF5 ? 4
+                                                     : 0;
+  if (length > 1 &&
+      (at + length > text.size() || !std::all_of(text.begin() + at + 1, text.begin() + at + length,
+                                                 [](char c) { return (c & 0xC0) == 0x80; }))) {
+    length = 0;
+  }
+  return length;
+}
+
+// True when messages go out in another multibyte encoding than UTF-8 (EUC-JP, say), in which
+// a name is shown as the user's terminal reads it. UTF-8 and the C locale's ASCII take names
+// as UTF-8, the encoding of file names almost everywhere.
+bool LocaleEncoding() {
+#if __has_include(<langinfo.h>)
+  const char* codeset = nl_langinfo(CODESET);
+  return MB_CUR_MAX > 1 && std::strcmp(codeset, "UTF-8") != 0;
+#else
+  return false;
+#endif
+}
+
+// The length of a printable character of the locale's encoding starting at `at`, or 0.
+std::size_t LocaleLength(std::string_view text, std::size_t at) {
+  std::mbstate_t state{};
+  wchar_t character = 0;
+  const std::size_t length = std::mbrtowc(&character, text.data() + at, text.size() - at, &state);
+  if (length == 0 || length > text.size() - at || !std::iswprint(static_cast<wint_t>(character))) {
+    return 0;
+  }
+  return length;
+}
+
+}  // namespace
 
 std::string Quoted(std::string_view text) {
-  constexpr std::size_t kLongest = 200;  // characters shown before the cut
+  const bool locale = LocaleEncoding();
   std::string quoted = "'";
   std::size_t shown = 0;
   for (std::size_t at = 0; at < text.size(); ++shown) {
@@ -13,27 +78,16 @@ std::string Quoted(std::string_view text) {
       break;
     }
     const auto byte = static_cast<unsigned char>(text[at]);
-    // The length of a well-formed UTF-8 sequence starting here, or 0.
-    std::size_t length = byte < 0x80                   ? 1
-                         : byte >= 0xC2 && byte < 0xE0 ? 2
-                         : byte >= 0xE0 && byte < 0xF0 ? 3
-                         : byte >= 0xF0 && byte < 0xF5 ? 4
-                                                       : 0;
-    if (length > 1 && (at + length > text.size() ||
-                       !std::all_of(text.begin() + at + 1, text.begin() + at + length,
-                                    [](char c) { return (c & 0xC0) == 0x80; }))) {
-      length = 0;
-    }
+    const std::size_t length = locale ? LocaleLength(text, at) : Utf8Length(text, at);
     if (length > 1) {
       quoted.append(text.substr(at, length));
       at += length;
-    } else if (byte < 0x20 || byte == 0x7F || byte >= 0x80 || byte == '\'' || byte == '\\') {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-      quoted += escaped;
-      ++at;
     } else {
-      quoted += static_cast<char>(byte);
+      if (Plain(byte)) {
+        quoted += static_cast<char>(byte);
+      } else {
+        Escape(quoted, byte);
+      }
       ++at;
     }
   }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 // `text` in single quotes, fit to echo on a terminal: control characters, quotes, backslashes
-// and bytes that are not UTF-8 are escaped as \xNN, and a text longer than 200 characters is
-// cut, ending in "...".
+// and bytes that are not characters are escaped as \xNN, and a text longer than 200 characters
+// is cut, ending in "...". Characters are read as UTF-8, or, where messages go out in another
+// multibyte encoding (a ja_JP.eucJP locale), in that encoding, as the user's terminal reads them.
 std::string Quoted(std::string_view text);

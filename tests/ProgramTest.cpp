@@ -105,6 +105,31 @@ TEST_F(ProgramTest, ANameOfAnOpenDescriptorIsWrittenInPlace) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
 }
 
+TEST_F(ProgramTest, AFileNameIsShownAsTheLocaleReadsIt) {
+  // A Japanese locale in EUC-JP, whose file names are in EUC-JP too.
+  const fs::path locales = folder_ / "locales";
+  fs::create_directories(locales);
+  ASSERT_EQ(std::system(("localedef -i ja_JP -f EUC-JP " + (locales / "ja_JP.eucJP").string() +
+                         " >/dev/null 2>&1")
+                            .c_str()),
+            0);
+  const std::string kanji = "\xB4\xC1\xBB\xFA";  // 漢字 in EUC-JP
+  const std::string environment = "LOCPATH=" + locales.string() + " LC_ALL=ja_JP.eucJP";
+  struct Case {
+    std::string name, shown;
+  } cases[] = {
+      {kanji + ".png", kanji + ".png"},
+      // Not a character there: escaped, as are controls.
+      {"\xFF" + kanji + "\x1B.png", "\\xFF" + kanji + "\\x1B.png"},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run =
+        RunProgram("--seed 0 --output '/nonexistent/" + c.name + "'", environment);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.err.find("'/nonexistent/" + c.shown + "'"), std::string::npos) << run.err;
+  }
+}
+
 TEST_F(ProgramTest, AFailedWriteOfStandardOutputIsAnError) {
   for (const char* option : {"--help", "--version", "--seed 0 --output -"}) {
     const int status = std::system(
