@@ -8,6 +8,7 @@
 
 namespace {
 
+#ifndef _WIN32
 // N of "<prefix>N", a descriptor number, or nullopt.
 std::optional<int> NumberAfter(std::string_view text, std::string_view prefix) {
   if (!text.starts_with(prefix)) return std::nullopt;
@@ -19,6 +20,7 @@ std::optional<int> NumberAfter(std::string_view text, std::string_view prefix) {
   }
   return number;
 }
+#endif
 
 }  // namespace
 
