@@ -36,24 +36,9 @@ void InputCatcher::FollowNow(const XEvent& event) {
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(display_, picture_, &attributes)) return;
   if (attributes.map_state != IsViewable) return;
-  // The picture's top-level ancestor: itself, or a window manager's frame.
+  const Window top = TopLevelOf(display_, picture_);
+  if (top == 0) return;
   const Window root = RootWindow(display_, DefaultScreen(display_));
-  Window top = picture_;
-  for (;;) {
-    Window root_return, parent;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display_, top, &root_return, &parent, &children, &count)) return;
-    if (children) XFree(children);
-    if (parent == root || parent == None) break;
-    top = parent;
-  }
-  if (top != picture_ && top != hinted_frame_) {
-    // A compositor looks for the no-shadow hint on the window it draws, which is now the
-    // window manager's frame; it may have looked before the frame held the picture.
-    AskForNoShadow(display_, atoms_, top);
-    hinted_frame_ = top;
-  }
   int x = 0, y = 0;
   Window child;
   XTranslateCoordinates(display_, picture_, root, 0, 0, &x, &y, &child);

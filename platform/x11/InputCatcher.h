@@ -33,5 +33,4 @@ class InputCatcher {
   const Atoms& atoms_;
   Window picture_;
   Window catcher_ = 0;
-  Window hinted_frame_ = 0;
 };

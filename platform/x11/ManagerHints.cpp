@@ -4,6 +4,8 @@
 #include <X11/Xutil.h>
 #include <unistd.h>
 
+#include "XErrors.h"
+
 void SetManagerHints(Display* display, Window window, const Atoms& atoms, ScreenRect where,
                      const std::string& startup_id) {
   struct {
@@ -52,6 +54,28 @@ void AskForNoShadow(Display* display, const Atoms& atoms, Window window) {
   const long no_shadow = 0;
   XChangeProperty(display, window, atoms.compton_shadow, XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&no_shadow), 1);
+}
+
+Window TopLevelOf(Display* display, Window window) {
+  const Window root = RootWindow(display, DefaultScreen(display));
+  for (Window top = window;;) {
+    Window root_return, parent;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, top, &root_return, &parent, &children, &count)) return 0;
+    if (children) XFree(children);
+    if (parent == root || parent == None) return top;
+    top = parent;
+  }
+}
+
+void FrameHinter::Check() {
+  // The frame can change or vanish between a look and a request.
+  HarmlessRequests harmless(display_);
+  const Window top = TopLevelOf(display_, window_);
+  if (top == 0 || top == window_ || top == hinted_) return;
+  AskForNoShadow(display_, atoms_, top);
+  hinted_ = top;
 }
 
 bool Managed(Display* display, Window window, const Atoms& atoms) {

@@ -20,6 +20,26 @@ void SetManagerHints(Display* display, Window window, const Atoms& atoms, Screen
 // this asks them for none on `window`, so no dark square surrounds the figure.
 void AskForNoShadow(Display* display, const Atoms& atoms, Window window);
 
+// The top-level window that holds `window`: itself, or the frame a window manager put it in;
+// 0 where `window` is gone.
+Window TopLevelOf(Display* display, Window window);
+
+// Asks for no shadow on the frame a window manager puts the window in, once per frame: a
+// compositor looks for the hint on the window it draws, which is then the frame.
+class FrameHinter {
+ public:
+  FrameHinter(Display* display, const Atoms& atoms, Window window)
+      : display_(display), atoms_(atoms), window_(window) {}
+  // Called as the window's structure changes.
+  void Check();
+
+ private:
+  Display* display_;
+  const Atoms& atoms_;
+  Window window_;
+  Window hinted_ = 0;
+};
+
 // True while a window manager looks after `window`: it sets WM_STATE on the windows it
 // manages, and unmaps them itself to minimise them.
 bool Managed(Display* display, Window window, const Atoms& atoms);

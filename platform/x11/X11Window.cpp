@@ -99,6 +99,7 @@ class X11Window final : public PictureWindow {
     width_ = place.window.width;
     height_ = place.window.height;
     keeper_.emplace(display_, window_, place.window);
+    frame_hinter_.emplace(display_, atoms_, window_);
     SetManagerHints(display_, window_, atoms_, place.window, startup_id_);
     if (shaped) catcher_.emplace(display_, screen, atoms_, window_, place.window);
     if (!target_.Prepare(display_, window_, surface, shaped)) {
@@ -258,6 +259,7 @@ class X11Window final : public PictureWindow {
 
   void OnStructureChange(const XEvent& event) {
     keeper_->Check();
+    frame_hinter_->Check();
     if (catcher_) catcher_->Follow(event);
   }
 
@@ -286,6 +288,7 @@ class X11Window final : public PictureWindow {
   RenderTarget target_;
   std::optional<InputCatcher> catcher_;  // over a shaped picture only
   std::optional<PlaceKeeper> keeper_;
+  std::optional<FrameHinter> frame_hinter_;
   int scale_ = 1;  // screen pixels per picture pixel, each way
   int width_ = 0, height_ = 0;
   std::function<std::vector<Bitmap>()> draw_icons_;

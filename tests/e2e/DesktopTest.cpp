@@ -171,31 +171,52 @@ std::size_t ShadowedPixels(const Bitmap& screen, const Bitmap& picture, int left
   return shadowed;
 }
 
-TEST_F(OpenboxTest, UnderACompositorWithShadowsTheShadowFollowsTheFigure) {
-  Client compositor(server_, {"picom", "--backend", "xrender", "-c", "--config", "/dev/null"});
-  ASSERT_TRUE(WaitUntil([&] { return CompositorRuns(server_); })) << "picom did not start";
-  const Bitmap picture = Headless(77, 2);
-  Client program(server_, {kProgram, "--seed", "77", "--figure", "2"});
-  const std::optional<ShownWindow> window = WaitForWindow(server_, program.Pid(), kWindowDeadline);
-  ASSERT_TRUE(window);
-  constexpr int kMargin = 60;
-  std::size_t shadowed = 0;
-  Bitmap screen(0, 0);
-  // Poll until the compositor has drawn the figure, then look around the square.
-  const bool drawn = WaitUntil([&] {
-    screen = server_.Screenshot(window->x - kMargin, window->y - kMargin, 450 + 2 * kMargin,
-                                450 + 2 * kMargin);
-    const Pixel figure = FindPixel(picture, false);
-    if (screen.Pixel(figure.x + kMargin, figure.y + kMargin) != picture.Pixel(figure.x, figure.y)) {
-      return false;
+TEST(CompositorTest, UnderEachCompositorTheDesktopShowsThroughAndAClickAnywhereEndsIt) {
+  // Each compositor makes the program choose its see-through window; none may draw a shadow
+  // box around the square but xcompmgr's client-side shadows, which take no hint and draw one
+  // under any window, shaped or not.
+  struct Case {
+    const char* name;
+    std::vector<std::string> command;
+    bool box_expected;
+  } cases[] = {
+      {"picom with shadows",
+       {"picom", "--backend", "xrender", "-c", "--config", "/dev/null"},
+       false},
+      {"picom", {"picom", "--backend", "xrender", "--config", "/dev/null"}, false},
+      {"xcompmgr", {"xcompmgr"}, false},
+      {"xcompmgr with shadows", {"xcompmgr", "-c"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    XServer server(1024, 768);
+    Client manager(server, {"openbox", "--sm-disable"});
+    ASSERT_TRUE(WaitUntil([&] { return ManagerRuns(server); })) << "openbox did not start";
+    Client compositor(server, c.command);
+    ASSERT_TRUE(WaitUntil([&] { return CompositorRuns(server); })) << "no compositor";
+    const Bitmap picture = Headless(77, 2);
+    Client program(server, {kProgram, "--seed", "77", "--figure", "2"});
+    const std::optional<ShownWindow> window = WaitForWindow(server, program.Pid(), kWindowDeadline);
+    ASSERT_TRUE(window);
+    if (!c.box_expected) {
+      // The white is the live desktop, and nothing far from the figure changed.
+      ExpectShown(server, *window, picture, std::string("composited-") + c.command.front());
+      constexpr int kMargin = 60;
+      std::size_t shadowed = 0;
+      Bitmap screen(0, 0);
+      const bool clear = WaitUntil([&] {
+        screen = server.Screenshot(window->x - kMargin, window->y - kMargin, 450 + 2 * kMargin,
+                                   450 + 2 * kMargin);
+        shadowed = ShadowedPixels(screen, picture, window->x, window->y, kMargin);
+        return shadowed == 0;
+      });
+      if (!clear) WritePng(screen, fs::absolute(std::string(c.name) + "_actual.png"));
+      EXPECT_EQ(shadowed, 0u) << "pixels of a shadow far from the figure";
     }
-    shadowed = ShadowedPixels(screen, picture, window->x, window->y, kMargin);
-    return shadowed == 0;
-  });
-  if (!drawn) WritePng(screen, fs::absolute("picom-shadow_actual.png").string());
-  EXPECT_EQ(shadowed, 0u) << "pixels of a shadow far from the figure";
-  Click(server_, window->x + 3, window->y + 3);
-  ExpectExitCode(program, 0);
+    // A click on a see-through corner of the square ends it.
+    Click(server, window->x + 3, window->y + 3);
+    ExpectExitCode(program, 0);
+  }
 }
 
 TEST(I3Test, CentredAndClosedByAClickOnTheDesktopShowingThrough) {
