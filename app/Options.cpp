@@ -132,9 +132,9 @@ Result<Options> ParseOptions(std::span<const std::string_view> arguments) {
         auto [stop, error] = std::from_chars(value.data(), end, seconds, std::chars_format::fixed);
         if (value.empty() || error != std::errc{} || stop != end || !(seconds > 0) ||
             seconds > 86'400) {
-          return Failure{
-              Format(_("--timeout takes a number of seconds above 0 (such as 2.5), not %s"),
-                     Quoted(value).c_str())};
+          return Failure{Format(
+              _("--timeout takes more than 0 and at most 86400 seconds (such as 2.5), not %s"),
+              Quoted(value).c_str())};
         }
         options.timeout =
             std::chrono::milliseconds(std::max<long long>(1, std::llround(seconds * 1000)));
@@ -181,40 +181,50 @@ Result<Options> ParseOptions(std::span<const std::string_view> arguments) {
 
 std::string UsageText() {
   // In pieces a translator can take in one at a time, each with its own line breaks.
+  // TRANSLATORS: every line of the help fits 79 columns; a Japanese character is two columns
+  // wide.
   const char* usage = _(R"(Usage: yokudeki [OPTION]...
-Shows a reward picture: a laurel crown, a cherry blossom or a flower mark with the
-praise "よくできました", standing on the desktop. A click anywhere on it closes it.
+Shows a reward picture: a laurel crown, a cherry blossom or a flower mark with
+the praise "よくできました", standing on the desktop. A click anywhere on it
+closes it.
 )");
-  // TRANSLATORS: keep the descriptions in their column; a Japanese character is two columns
-  // wide. Lines of up to 80 columns.
+  const char* mandatory =
+      _("Mandatory arguments to long options are mandatory for short options too.\n");
+  // TRANSLATORS: keep the descriptions in their column.
   const char* options =
       _(R"(  -o, --output=FILE       draw the picture once and save it as a PNG (white is
                           transparent); no window and no display needed;
                           - writes it to standard output
-  -s, --seed=MS           choose as at this millisecond of the day (0-86399999),
-                          not now
-  -f, --figure=N          draw figure N: 0 crown, 1 cherry blossom, 2 spiral flower,
-                          3 flower ring
+  -s, --seed=MS           choose the figure as at this millisecond of the day
+                          (0-86399999) instead of now
+  -f, --figure=N          draw figure N: 0 crown, 1 cherry blossom, 2 spiral
+                          flower, 3 flower ring
       --transparency=MODE how the desktop shows through the white:
                           auto (default): alpha under a compositing manager,
                             else shaped;
                           shaped: the window has the shape of the figure and
                             its lettering, and what is beneath shows as it is;
-                          alpha: a see-through window (needs a compositor);
+                          alpha: a see-through window (needs a compositing
+                            manager);
                           keyed: only the picture's non-white pixels are
                             painted; the rest keeps what was there before
-  -t, --timeout=SECONDS   close the picture by itself after SECONDS (such as 2.5),
-                          as a click would: the exit status is 0 either way
-      --scale=N           show (or save) each picture pixel as N × N pixels, 1 to 4;
-                          by default as the screen asks (Xft.dpi, GDK_SCALE)
+  -t, --timeout=SECONDS   close the picture by itself after SECONDS (more than
+                          0, at most 86400, such as 2.5), as a click would:
+                          the exit status is 0 either way
+      --scale=N           show (or save) each picture pixel as N × N pixels,
+                          1 to 4; by default as the screen asks (Xft.dpi,
+                          GDK_SCALE), smaller where the window would not fit
   -h, --help              show this help and exit
   -V, --version           show the version and exit
 )");
   const char* abbreviations = _(R"(Long options may be shortened while they stay unambiguous.
 )");
   const char* exit_status =
-      _(R"(Exit status: 0 when the picture was closed or saved, 1 on a display or file error,
-2 on a wrong command line.
+      _(R"(Exit status: 0 when the picture was closed or saved, 1 on a display or file
+error, 2 on a wrong command line.
 )");
-  return std::string(usage) + "\n" + options + "\n" + abbreviations + "\n" + exit_status;
+  const std::string report =
+      Format(_("Report problems to <%s>.\n"), "https://example.org/yokudeki/issues");
+  return std::string(usage) + "\n" + mandatory + options + "\n" + abbreviations + "\n" +
+         exit_status + "\n" + report;
 }

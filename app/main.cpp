@@ -128,8 +128,11 @@ int main(int argc, char** argv) {
     file_scale.user = options.scale;
     const Bitmap picture = form.Image1.Picture()->Scaled(AskedScale(file_scale));
     if (const Outcome saved = SavePicture(picture, *options.output); !saved.Ok()) {
-      PrintError(Format(_("cannot save the picture to %s: %s"), Quoted(*options.output).c_str(),
-                        saved.Error().c_str()));
+      PrintError(
+          *options.output == "-"
+              ? Format(_("cannot write the picture to standard output: %s"), saved.Error().c_str())
+              : Format(_("cannot save the picture to %s: %s"), Quoted(*options.output).c_str(),
+                       saved.Error().c_str()));
       return kExitFailure;
     }
     return 0;

@@ -13,6 +13,8 @@
 //
 // An ordinary file is replaced whole or not at all: the bytes go to a new temporary file in
 // the same folder, which is flushed to the disk and then takes the path's place in one step.
+// That needs a folder that may be written: a file that may be written in a folder that may not
+// (on Linux) is written in place instead, as cp would, and is then not replaced atomically.
 // On any failure, and if the program is interrupted meanwhile (SIGINT, SIGTERM or SIGHUP on
 // Linux), the temporary file is removed and what was at the path stays as it was.
 //

@@ -30,6 +30,12 @@ if command -v xmllint >/dev/null; then xmllint --noout "$svg" || fail "the scala
 "$scratch/usr/bin/yokudeki" --version | head -n 1 | grep -qx "yokudeki 2.1.1.1" || fail "--version"
 grep -q "^License: Expat" "$scratch/usr/share/doc/yokudeki/copyright" || fail "copyright file names no licence"
 
+# Every long option --help lists, with "=" after those that take a value, sorted: the list the
+# completion and the manual pages must agree with.
+help_options=$(LANGUAGE=en "$scratch/usr/bin/yokudeki" --help |
+  sed -n 's/^ *\(-[A-Za-z], \)\{0,1\}\(--[a-z]*=\{0,1\}\).*/\2/p' | sort | tr '\n' ' ')
+[ "$(echo "$help_options" | wc -w)" -ge 8 ] || fail "--help lists only: $help_options"
+
 # Bash completion where bash-completion finds it: the completions for a command line whose last
 # word is being completed ("=" standing apart, as bash splits it).
 completion="$scratch/usr/share/bash-completion/completions/yokudeki"
@@ -48,8 +54,10 @@ else
   [ "$(complete_words yokudeki --fig)" = "--figure= " ] || fail "completion of --fig"
   [ "$(complete_words yokudeki --figure '')" = "0 1 2 3 " ] || fail "completion of figures"
   [ "$(complete_words yokudeki --transparency = s)" = "shaped " ] || fail "completion of modes"
-  [ "$(complete_words yokudeki -)" = "--output= --seed= --figure= --transparency= --timeout= --help --version " ] ||
-    fail "completion of options"
+  [ "$(complete_words yokudeki --scale '')" = "1 2 3 4 " ] || fail "completion of scales"
+  completed=$(complete_words yokudeki - | tr ' ' '\n' | grep . | sort | tr '\n' ' ')
+  [ "$completed" = "$help_options" ] ||
+    fail "completion of options: $completed; --help lists $help_options"
 fi
 
 desktop-file-validate "$scratch/usr/share/applications/yokudeki.desktop" || fail "desktop entry"
@@ -66,9 +74,6 @@ warnings=$(LANG=C.UTF-8 MANWIDTH=80 man --warnings -l "$scratch/usr/share/man/ma
 for section in NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" FONTS COPYRIGHT; do
   grep -q "^$section" "$scratch/man.txt" || fail "man page lacks $section"
 done
-for option in --output --seed --figure --transparency --scale --timeout --help --version; do
-  grep -q -- "$option" "$scratch/man.txt" || fail "man page lacks $option"
-done
 
 # In Japanese: the manual page (man-db sets it with groff's Japanese rules, as for any page
 # below man/ja) and the messages, found where the install put them.
@@ -77,6 +82,16 @@ warnings=$(LANG=C.UTF-8 MANWIDTH=80 man --warnings -l "$japanese_man" 2>&1 >"$sc
 [ -z "$warnings" ] || fail "Japanese man page warnings: $warnings"
 for section in 名前 書式 説明 オプション 終了ステータス フォント 著作権; do
   grep -q "^$section" "$scratch/man.ja.txt" || fail "Japanese man page lacks $section"
+done
+# Each option of --help in the synopsis and among the options, in both languages.
+for page in man man.ja; do
+  synopsis=$(sed -n '/^\(SYNOPSIS\|書式\)/,/^\(DESCRIPTION\|説明\)/p' "$scratch/$page.txt" 2>/dev/null)
+  for option in $help_options; do
+    option=${option%=}
+    echo "$synopsis" | grep -q -- "$option\b" || fail "$page synopsis lacks $option"
+    grep -q -- "^ *\(-[A-Za-z], \)\{0,1\}$option\b" "$scratch/$page.txt" ||
+      fail "$page options lack $option"
+  done
 done
 [ -f "$scratch/usr/share/locale/ja/LC_MESSAGES/yokudeki.mo" ] || fail "no Japanese messages"
 LC_ALL=C.UTF-8 LANGUAGE=ja "$scratch/usr/bin/yokudeki" --help | head -n 1 |

@@ -4,10 +4,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "Png.h"
 #include "TestSupport.h"
@@ -103,6 +108,23 @@ TEST_F(ProgramTest, ANameOfAnOpenDescriptorIsWrittenInPlace) {
       ("script -qec '" + std::string(YOKUDEKI_PROGRAM) + " -o /dev/stdout' /dev/null >/dev/null")
           .c_str());
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+}
+
+TEST_F(ProgramTest, EveryLineOfTheHelpFitsAnEightyColumnTerminal) {
+  // Display columns, as a terminal counts them: a Japanese character takes two.
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  for (const char* language : {"LANGUAGE=en", "LANGUAGE=ja"}) {
+    const ProgramRun help = RunProgram("--help", std::string("LANG=C.UTF-8 ") + language);
+    ASSERT_EQ(help.exit_code, 0) << language;
+    ASSERT_GT(std::count(help.out.begin(), help.out.end(), '\n'), 20) << language;
+    std::istringstream lines(help.out);
+    for (std::string line; std::getline(lines, line);) {
+      std::wstring wide(line.size() + 1, L'\0');
+      wide.resize(std::mbstowcs(wide.data(), line.c_str(), wide.size()));
+      EXPECT_LE(wcswidth(wide.c_str(), wide.size()), 79) << language << ": " << line;
+    }
+  }
+  std::setlocale(LC_CTYPE, "C");
 }
 
 TEST_F(ProgramTest, AFileNameIsShownAsTheLocaleReadsIt) {
@@ -218,9 +240,9 @@ TEST_F(ProgramTest, SpeaksJapaneseUnderAJapaneseLocaleAndEnglishElsewhere) {
        "Try 'yokudeki --help' for more information.\n",
        "Usage: yokudeki [OPTION]...\nShows a reward picture"},
       {"Japanese", japanese,
-       "yokudeki: --scale には 1、2、3、4 のどれかを指定してください。'9' は使えません\n"
+       "yokudeki: --scale には 1、2、3、4 のいずれかを指定してください（'9' は無効です）\n"
        "詳しくは 'yokudeki --help' を実行してください。\n",
-       "使い方: yokudeki [オプション]...\nごほうびの絵を出します。"},
+       "使い方: yokudeki [オプション]...\nごほうびの絵を表示します。"},
   };
   for (const Case& c : cases) {
     const ProgramRun wrong = RunProgram("--scale 9", c.environment);
@@ -307,6 +329,27 @@ TEST_F(ProgramTest, AFileWeMayNotWriteIsRefusedAsARedirectionWould) {
   std::ifstream old(file);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "old");
   EXPECT_EQ(Entries(folder_), std::vector<std::string>{"kept.png"});
+}
+
+TEST_F(ProgramTest, AFileWeMayWriteInAFolderWeMayNotIsWrittenInPlace) {
+  // As a shell's redirection or cp would; root may write anything, so the program runs as an
+  // ordinary user where the test is root.
+  const bool root = geteuid() == 0;
+  const fs::path folder = folder_ / "locked";
+  fs::create_directories(folder);
+  const fs::path file = folder / "picture.png";
+  std::ofstream(file) << "old";
+  fs::permissions(file, fs::perms(0666));
+  fs::permissions(folder, fs::perms(0555));
+  const ProgramRun run =
+      RunProgram("--seed 0 --figure 1 --output " + file.string(), "",
+                 root ? "setpriv --reuid=nobody --regid=nogroup --clear-groups" : "");
+  fs::permissions(folder, fs::perms(0755));
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  auto image = ReadPng(file);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->pixels, Activate(0, 1).picture);
+  EXPECT_EQ(Entries(folder), std::vector<std::string>{"picture.png"});
 }
 
 TEST_F(ProgramTest, ASignalDuringTheWriteLeavesNoTemporaryFile) {

@@ -169,6 +169,9 @@ Outcome ReplaceWholeFile(const std::string& path, std::string_view bytes) {
 
   const std::size_t slash = target.rfind('/');
   TemporaryFile temporary(slash == std::string::npos ? "" : target.substr(0, slash + 1), error);
+  // A file we may write in a folder we may not: written in place, as cp and a shell's
+  // redirection would, since replacing it whole is impossible there.
+  if (exists && (error == EACCES || error == EPERM)) return WriteInPlace(target, bytes);
   if (error) return FailureOf(error);
   const int descriptor = temporary.Descriptor();
   if (exists) {
