@@ -97,25 +97,46 @@ done
 LC_ALL=C.UTF-8 LANGUAGE=ja "$scratch/usr/bin/yokudeki" --help | head -n 1 |
   grep -qx '使い方: yokudeki \[オプション\]...' || fail "the installed program speaks no Japanese"
 
-(cd "$build" && cpack -G DEB -B "$scratch/package" >/dev/null)
-deb=$(ls "$scratch"/package/yokudeki_*.deb)
-depends=$(dpkg-deb -f "$deb" Depends)
-for dependency in fonts-ipafont-gothic libharfbuzz0b libfreetype6 libfontconfig1 libpng16-16 libx11-6; do
-  echo "$depends" | grep -q "$dependency" || fail "package does not depend on $dependency"
-done
-dpkg-deb -c "$deb" | grep -q ' ./usr/bin/yokudeki$' || fail "package lacks the program"
-dpkg-deb -c "$deb" | grep -q ' ./usr/share/icons/hicolor/32x32/apps/yokudeki.png$' || fail "package lacks the icon"
-dpkg-deb -c "$deb" | grep -q ' ./usr/share/locale/ja/LC_MESSAGES/yokudeki.mo$' ||
-  fail "package lacks the Japanese messages"
-dpkg-deb -c "$deb" | grep -q ' ./usr/share/man/ja/man1/yokudeki.1.gz$' ||
-  fail "package lacks the Japanese manual page"
-dpkg-deb -c "$deb" | grep -q ' ./usr/share/metainfo/org.example.yokudeki.metainfo.xml$' ||
-  fail "package lacks the metainfo"
-dpkg-deb -c "$deb" | grep -q ' ./usr/share/bash-completion/completions/yokudeki$' ||
-  fail "package lacks the bash completion"
-if command -v lintian >/dev/null; then
-  errors=$(lintian "$deb" 2>/dev/null | grep '^E:' || true)
-  [ -z "$errors" ] || fail "lintian: $errors"
+# The Debian package, as a maintainer builds it: dpkg-buildpackage in a clean copy of the
+# source tree (it checks the Build-Depends first), with Debian's build flags.
+source=$(cd "$(dirname "$0")/.." && pwd)
+mkdir -p "$scratch/package/yokudeki"
+if git -C "$source" rev-parse --git-dir >/dev/null 2>&1; then
+  (cd "$source" && git ls-files -co --exclude-standard | tar -T - -cf -) | tar -xf - -C "$scratch/package/yokudeki"
+else
+  tar -C "$source" --exclude='./build*' -cf - . | tar -xf - -C "$scratch/package/yokudeki"
+fi
+if ! (cd "$scratch/package/yokudeki" && dpkg-buildpackage -us -uc -b >"$scratch/package/build.log" 2>&1); then
+  fail "dpkg-buildpackage: $(tail -n 20 "$scratch/package/build.log")"
+else
+  deb=$(ls "$scratch"/package/yokudeki_*_amd64.deb)
+  depends=$(dpkg-deb -f "$deb" Depends)
+  echo "$depends" | grep -q 'fonts-ipafont-gothic | fonts-japanese-gothic' ||
+    fail "package does not depend on a Japanese gothic font: $depends"
+  for dependency in libharfbuzz0b libfreetype6 libfontconfig1 libpng16-16 libx11-6; do
+    echo "$depends" | grep -q "$dependency" || fail "package does not depend on $dependency"
+  done
+  contents=$(dpkg-deb -c "$deb")
+  for file in usr/bin/yokudeki usr/share/icons/hicolor/32x32/apps/yokudeki.png \
+              usr/share/locale/ja/LC_MESSAGES/yokudeki.mo usr/share/man/man1/yokudeki.1.gz \
+              usr/share/man/ja/man1/yokudeki.1.gz usr/share/metainfo/org.example.yokudeki.metainfo.xml \
+              usr/share/bash-completion/completions/yokudeki usr/share/doc/yokudeki/copyright \
+              usr/share/doc/yokudeki/changelog.gz; do
+    echo "$contents" | grep -q " ./$file\$" || fail "package lacks $file"
+  done
+  # Hardened as Debian builds it, stripped, and with no static copy of the C++ runtime.
+  dpkg-deb -x "$deb" "$scratch/package/root"
+  program="$scratch/package/root/usr/bin/yokudeki"
+  readelf -d "$program" | grep -q 'BIND_NOW' || fail "not linked with -z now"
+  readelf -l "$program" | grep -q 'GNU_RELRO' || fail "no RELRO"
+  readelf -h "$program" | grep -q 'Position-Independent' || fail "not a PIE"
+  readelf -s --wide "$program" | grep -q '__stack_chk_fail' || fail "no stack protector"
+  readelf -s --wide "$program" | grep -q '__[a-z]*_chk@' || fail "not fortified"
+  readelf -S "$program" | grep -q '\.debug_info' && fail "not stripped"
+  readelf -d "$program" | grep -q 'libstdc++' || fail "the C++ runtime is linked in"
+  # lintian, pedantic and with informational tags: nothing at all to say.
+  tags=$(lintian --pedantic -I "$deb" 2>/dev/null || true)
+  [ -z "$tags" ] || fail "lintian: $tags"
 fi
 
 [ "$failures" -eq 0 ] && echo "install and package checks passed"
