@@ -32,14 +32,17 @@ constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
 void PrintError(const std::string& message) {
-  WriteText(stderr, std::string(kProgramName) + ": " + message + "\n");
+  // Where even the error cannot be written, there is nobody left to tell.
+  [[maybe_unused]] const Outcome written =
+      WriteText(stderr, std::string(kProgramName) + ": " + message + "\n");
 }
 
 // Writes `text` to standard output; false, having said why, when it cannot be written (a full
 // disk, a closed pipe).
 bool PrintOut(const std::string& text) {
-  if (WriteText(stdout, text)) return true;
-  PrintError(Format(_("cannot write to standard output: %s"), std::strerror(errno)));
+  const Outcome written = WriteText(stdout, text);
+  if (written.Ok()) return true;
+  PrintError(Format(_("cannot write to standard output: %s"), written.Error().c_str()));
   return false;
 }
 
@@ -78,7 +81,8 @@ std::string VersionText() {
 
 // The line that follows a wrong command line.
 void PointToHelp() {
-  WriteText(stderr, Format(_("Try '%s --help' for more information."), kProgramName) + "\n");
+  [[maybe_unused]] const Outcome written =
+      WriteText(stderr, Format(_("Try '%s --help' for more information."), kProgramName) + "\n");
 }
 
 std::string AsWarning(const std::string& message) {
@@ -103,7 +107,8 @@ int main(int argc, char** argv) {
   if (options.version) return PrintOut(VersionText()) ? 0 : kExitFailure;
   const std::optional<int> descriptor =
       options.output ? DescriptorNamed(*options.output) : std::nullopt;
-  if (descriptor && IsTerminal(*descriptor)) {
+  if ((descriptor && IsTerminal(*descriptor)) ||
+      (options.output && NamesTheConsole(*options.output))) {
     PrintError(_("will not write a PNG to a terminal; redirect standard output, or name a file"));
     PointToHelp();
     return kExitUsage;

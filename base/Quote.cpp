@@ -22,9 +22,15 @@ void Escape(std::string& quoted, unsigned char byte) {
   quoted += escaped;
 }
 
-// A byte that shows as itself: printable ASCII but the quote and the backslash.
+// A byte that shows as itself: printable ASCII but the quote and, except on Windows, where
+// it separates the folders of every path, the backslash.
 bool Plain(unsigned char byte) {
-  return byte >= 0x20 && byte < 0x7F && byte != '\'' && byte != '\\';
+#ifdef _WIN32
+  constexpr bool kBackslashPlain = true;
+#else
+  constexpr bool kBackslashPlain = false;
+#endif
+  return byte >= 0x20 && byte < 0x7F && byte != '\'' && (byte != '\\' || kBackslashPlain);
 }
 
 // The length of a well-formed UTF-8 sequence starting at `at`, or 0.

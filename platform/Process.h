@@ -20,12 +20,17 @@ void OpenStandardStreams();
 // UTF-16, so that any file name comes through.
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 
-// Writes UTF-8 `text` to `stream` (standard output or error) and flushes it; false when it cannot
-// be written. A Windows console is given the text in UTF-16, whatever its code page.
-bool WriteText(std::FILE* stream, std::string_view text);
+// Writes UTF-8 `text` to `stream` (standard output or error) and flushes it; fails, with the
+// system's words, when it cannot be written. A Windows console is given the text in UTF-16,
+// whatever its code page.
+[[nodiscard]] Outcome WriteText(std::FILE* stream, std::string_view text);
 
 // True when `descriptor` (0, 1 or 2 on Windows) is a terminal or console.
 bool IsTerminal(int descriptor);
+
+// True when `path` names the console itself (on Windows CON, CONOUT$ or CONIN$, in any case
+// and with any extension); a terminal's name on Linux is an ordinary path.
+bool NamesTheConsole(std::string_view path);
 
 // Writes all of `bytes` to the open `descriptor` as it is, where it stands (no newline
 // translation); fails with the system's words.

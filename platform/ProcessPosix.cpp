@@ -20,9 +20,12 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }
 
-bool WriteText(std::FILE* stream, std::string_view text) {
-  return std::fwrite(text.data(), 1, text.size(), stream) == text.size() &&
-         std::fflush(stream) == 0;
+Outcome WriteText(std::FILE* stream, std::string_view text) {
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), stream) != text.size() || std::fflush(stream) != 0) {
+    return Failure{std::strerror(errno ? errno : EIO)};
+  }
+  return {};
 }
 
 bool IsTerminal(int descriptor) { return isatty(descriptor) == 1; }
@@ -38,6 +41,8 @@ Outcome WriteToDescriptor(int descriptor, std::string_view bytes) {
   }
   return {};
 }
+
+bool NamesTheConsole(std::string_view) { return false; }
 
 int ProcessId() { return static_cast<int>(getpid()); }
 

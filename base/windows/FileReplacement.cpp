@@ -1,6 +1,7 @@
 // Replacing a file on Windows: a temporary file beside the target, which ReplaceFileW puts in
-// the target's place keeping the target's attributes and security, or MoveFileExW where there
-// is no target yet.
+// the target's place keeping the target's security and other streams, or MoveFileExW where
+// there is no target yet. Every path goes to the file system in its extended-length form, so
+// that no length limit applies.
 
 // clang-format off
 // Ours before <windows.h>: its macros would rename our own.
@@ -13,10 +14,22 @@
 
 #include "Translation.h"
 #include "Unicode.h"
+#include "WindowsPaths.h"
 
 namespace {
 
 Failure FailureOf(DWORD error) { return Failure{SystemMessage(error ? error : ERROR_WRITE_FAULT)}; }
+
+// The absolute, extended-length form of `path`.
+std::wstring FullPath(const std::wstring& path) {
+  const DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return path;
+  std::wstring full(length, L'\0');
+  const DWORD written = GetFullPathNameW(path.c_str(), length, full.data(), nullptr);
+  if (written == 0 || written >= length) return path;
+  full.resize(written);
+  return ExtendedLength(full);
+}
 
 // The file `path` finally names once every symbolic link and junction on the way is followed,
 // or `path` itself where it names nothing yet (a new file, or a link to nothing).
@@ -37,17 +50,71 @@ std::wstring FinalPath(const std::wstring& path) {
   return final;
 }
 
+// Writes all of `bytes` to the open `handle`; 0, or the error.
+DWORD WriteAll(HANDLE handle, std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD written = 0;
+    const DWORD chunk = DWORD(std::min<std::size_t>(bytes.size(), 1u << 30));
+    if (!WriteFile(handle, bytes.data(), chunk, &written, nullptr)) return GetLastError();
+    if (written == 0) return ERROR_WRITE_FAULT;
+    bytes.remove_prefix(written);
+  }
+  return 0;
+}
+
+// A device such as NUL is written as it is, as on Linux /dev/null is: there is nothing to
+// replace.
+Outcome WriteToDevice(const std::wstring& device, std::string_view bytes) {
+  const HANDLE handle =
+      CreateFileW((L"\\\\.\\" + device).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return FailureOf(GetLastError());
+  const DWORD error = WriteAll(handle, bytes);
+  CloseHandle(handle);
+  if (error) return FailureOf(error);
+  return {};
+}
+
+// Errors of a file that some program holds open for a moment (another yokudeki replacing it
+// too, a virus scanner, a viewer reading it), which may go away if asked again.
+bool Busy(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+         error == ERROR_ACCESS_DENIED || error == ERROR_UNABLE_TO_REMOVE_REPLACED;
+}
+
+// Puts the finished `temporary` in the place of `target`, asking again for about a second
+// while the target is busy. 0, or the error.
+DWORD TakePlace(const std::wstring& temporary, const std::wstring& target, bool exists) {
+  DWORD error = 0;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    const bool done = exists ? ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
+                                            REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+                             : MoveFileExW(temporary.c_str(), target.c_str(),
+                                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (done) return 0;
+    error = GetLastError();
+    if (!Busy(error)) return error;
+    Sleep(50);
+  }
+  // Still busy: another program has the file open.
+  return error == ERROR_ACCESS_DENIED ? ERROR_SHARING_VIOLATION : error;
+}
+
 }  // namespace
 
 Outcome ReplaceWholeFile(const std::string& path, std::string_view bytes) {
-  const std::wstring target = FinalPath(ToUtf16(path));
+  const std::wstring wide = ToUtf16(path);
+  if (std::optional<std::wstring> device = DosDevice(wide)) return WriteToDevice(*device, bytes);
+  const std::wstring target = FinalPath(FullPath(wide));
   const DWORD attributes = GetFileAttributesW(target.c_str());
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
   if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return Failure{_("it is a folder")};
   // A file that may not be written is not replaced, as it would not be overwritten.
   if (exists && (attributes & FILE_ATTRIBUTE_READONLY)) return FailureOf(ERROR_ACCESS_DENIED);
 
-  const std::size_t slash = target.find_last_of(L"\\/:");
+  // The temporary file is hidden and marked temporary: Explorer does not show it for the
+  // moment it exists, and the system keeps it in memory where it can.
+  const std::size_t slash = target.find_last_of(L"\\/");
   const std::wstring folder = slash == std::wstring::npos ? L"" : target.substr(0, slash + 1);
   std::random_device random;
   std::wstring temporary;
@@ -55,27 +122,23 @@ Outcome ReplaceWholeFile(const std::string& path, std::string_view bytes) {
   for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
     temporary = folder + L".yokudeki-" + std::to_wstring(random()) + L".tmp";
     handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+                         FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY, nullptr);
     if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
   }
   if (handle == INVALID_HANDLE_VALUE) return FailureOf(GetLastError());
-  DWORD written = 0;
-  bool good = WriteFile(handle, bytes.data(), DWORD(bytes.size()), &written, nullptr) &&
-              written == bytes.size() && FlushFileBuffers(handle);
-  DWORD error = good ? 0 : GetLastError();
+  DWORD error = WriteAll(handle, bytes);
+  if (!error && !FlushFileBuffers(handle)) error = GetLastError();
   CloseHandle(handle);
-  if (good) {
-    // ReplaceFileW keeps the replaced file's attributes, security and other streams; a file
-    // some program holds open fails with a sharing violation, "in use".
-    good = exists ? ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
-                                 REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
-                  : MoveFileExW(temporary.c_str(), target.c_str(),
-                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (!good) error = GetLastError();
-  }
-  if (!good) {
+  if (!error) error = TakePlace(temporary, target, exists);
+  if (error) {
     DeleteFileW(temporary.c_str());
     return FailureOf(error);
   }
+  // The file has the attributes the user gave the one it replaces (hidden stays hidden), or,
+  // new, those of any new file: never the temporary file's.
+  const DWORD kept = exists ? attributes & ~FILE_ATTRIBUTE_TEMPORARY
+                            : GetFileAttributesW(target.c_str()) &
+                                  ~(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY);
+  SetFileAttributesW(target.c_str(), kept ? kept : FILE_ATTRIBUTE_NORMAL);
   return {};
 }

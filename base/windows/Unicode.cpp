@@ -28,8 +28,10 @@ std::string SystemMessage(std::uint32_t error) {
       nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   std::wstring words = length ? std::wstring(text, length) : L"";
   LocalFree(text);
+  // Without the closing full stop, Western or Japanese, the words read well inside a sentence.
   while (!words.empty() &&
-         (words.back() == L'\n' || words.back() == L'\r' || words.back() == L'.')) {
+         (words.back() == L'\n' || words.back() == L'\r' || words.back() == L'.' ||
+          words.back() == L'\u3002' || words.back() == L' ')) {
     words.pop_back();
   }
   return words.empty() ? "error " + std::to_string(error) : ToUtf8(words);

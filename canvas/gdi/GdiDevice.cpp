@@ -60,7 +60,8 @@ class GdiDevice final : public CanvasDevice {
     Draw(Around(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1) + 1, std::max(y0, y1) + 1,
                 reach),
          [&] {
-           Selected selected(dc_, CreatePen(PS_SOLID, std::max(pen.width, 1), pen.color));
+           Selected selected(dc_,
+                             CreatePen(PS_SOLID, std::max(pen.width, 1), ColorBits(pen.color)));
            MoveToEx(dc_, x0, y0, nullptr);
            LineTo(dc_, x1, y1);
          });
@@ -69,10 +70,10 @@ class GdiDevice final : public CanvasDevice {
   void Rectangle(int left, int top, int right, int bottom, PenSettings pen,
                  BrushSettings brush) override {
     Draw(Around(left, top, right, bottom, std::max(pen.width, 1)), [&] {
-      Selected with_pen(dc_, CreatePen(PS_SOLID, std::max(pen.width, 1), pen.color));
-      Selected with_brush(dc_,
-                          brush.clear ? GetStockObject(NULL_BRUSH) : CreateSolidBrush(brush.color),
-                          !brush.clear);
+      Selected with_pen(dc_, CreatePen(PS_SOLID, std::max(pen.width, 1), ColorBits(pen.color)));
+      Selected with_brush(
+          dc_, brush.clear ? GetStockObject(NULL_BRUSH) : CreateSolidBrush(ColorBits(brush.color)),
+          !brush.clear);
       ::Rectangle(dc_, left, top, right, bottom);
     });
   }
@@ -80,7 +81,7 @@ class GdiDevice final : public CanvasDevice {
   void FloodFill(int x, int y, TColor color, TFillStyle style, BrushSettings brush) override {
     if (!bitmap_.Contains(x, y)) return;
     Draw(Whole(), [&] {
-      Selected with_brush(dc_, CreateSolidBrush(brush.color));
+      Selected with_brush(dc_, CreateSolidBrush(ColorBits(brush.color)));
       ExtFloodFill(dc_, x, y, ColorBits(color),
                    style == fsBorder ? FLOODFILLBORDER : FLOODFILLSURFACE);
     });
@@ -88,10 +89,11 @@ class GdiDevice final : public CanvasDevice {
 
   void TextOut(int x, int y, std::string_view text, const LogFont& font, TColor color,
                BrushSettings brush) override {
-    const HFONT handle = CreateGdiFont(font);
-    if (!handle) return;
     const std::wstring wide = ToUtf16(text);
     Draw(Whole(), [&] {
+      // Made here, where it is also deleted: a call that draws nothing makes no font.
+      const HFONT handle = CreateGdiFont(font);
+      if (!handle) return;
       Selected with_font(dc_, handle);
       SetTextColor(dc_, ColorBits(color));
       // A clear brush leaves what is behind the characters; a solid one fills their cells.

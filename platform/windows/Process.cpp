@@ -11,8 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "Unicode.h"
+#include "WindowsPaths.h"
 
 namespace {
 
@@ -51,17 +53,23 @@ std::vector<std::string> ProgramArguments(int, char**) {
   return arguments;
 }
 
-bool WriteText(std::FILE* stream, std::string_view text) {
+Outcome WriteText(std::FILE* stream, std::string_view text) {
   const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
   if (IsConsole(handle)) {
     std::fflush(stream);
     const std::wstring wide = ToUtf16(text);
     DWORD written = 0;
-    return WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) &&
-           written == wide.size();
+    if (!WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) ||
+        written != wide.size()) {
+      return Failure{SystemMessage(GetLastError())};
+    }
+    return {};
   }
-  return std::fwrite(text.data(), 1, text.size(), stream) == text.size() &&
-         std::fflush(stream) == 0;
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), stream) != text.size() || std::fflush(stream) != 0) {
+    return Failure{std::strerror(errno ? errno : EIO)};
+  }
+  return {};
 }
 
 bool IsTerminal(int descriptor) {
@@ -78,6 +86,11 @@ Outcome WriteToDescriptor(int descriptor, std::string_view bytes) {
     return Failure{std::strerror(errno ? errno : EIO)};
   }
   return {};
+}
+
+bool NamesTheConsole(std::string_view path) {
+  const std::optional<std::wstring> device = DosDevice(ToUtf16(path));
+  return device && IsConsoleDevice(*device);
 }
 
 int ProcessId() { return static_cast<int>(GetCurrentProcessId()); }

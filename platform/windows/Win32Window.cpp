@@ -137,8 +137,15 @@ class Win32Window final : public PictureWindow {
       POINT origin{0, 0}, position{place.left, place.top};
       SIZE size{frame_.Width(), frame_.Height()};
       BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-      UpdateLayeredWindow(window_, nullptr, &position, &size, frame_.Dc(), &origin, 0, &blend,
-                          ULW_ALPHA);
+      // Without its frame a layered window shows nothing at all, and would wait unseen for a
+      // click: better to end with the reason.
+      if (!frame_ || !UpdateLayeredWindow(window_, nullptr, &position, &size, frame_.Dc(), &origin,
+                                          0, &blend, ULW_ALPHA)) {
+        end_ = WindowEnd{
+            WindowEnd::Reason::kError, 0,
+            Format(_("cannot show the picture: %s"),
+                   SystemMessage(frame_ ? GetLastError() : ERROR_NOT_ENOUGH_MEMORY).c_str())};
+      }
     } else {
       InvalidateRect(window_, nullptr, TRUE);
     }
@@ -169,7 +176,12 @@ class Win32Window final : public PictureWindow {
     MSG message;
     while (!end_) {
       const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-      if (got <= 0) {
+      if (got == 0) {
+        // WM_QUIT: the session or another program asked the program to quit.
+        end_ = WindowEnd{WindowEnd::Reason::kCloseRequest, 0, {}};
+        break;
+      }
+      if (got < 0) {
         end_ = WindowEnd{WindowEnd::Reason::kError, 0, SystemMessage(GetLastError())};
         break;
       }
@@ -180,7 +192,7 @@ class Win32Window final : public PictureWindow {
       TranslateMessage(&message);
       DispatchMessageW(&message);
     }
-    ShowWindow(window_, SW_HIDE);
+    // The window goes with the process; hiding it first would only make the user wait.
     handler_ = nullptr;
     return *end_;
   }

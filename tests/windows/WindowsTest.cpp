@@ -199,6 +199,50 @@ TEST_F(WindowsProgramTest, OutputTakesAnyUnicodePathAndReplacesAFileWhole) {
   EXPECT_EQ(Entries(folder_), std::vector<std::string>{name});
 }
 
+TEST_F(WindowsProgramTest, DevicesAreWrittenInPlaceAndTheConsoleIsRefused) {
+  for (const char* device : {"NUL", "nul.png"}) {
+    const ExeRun run = RunExe(std::string("--seed 0 --output ") + device, folder_);
+    EXPECT_EQ(run.exit_code, 0) << device << ": " << run.err;
+    EXPECT_EQ(run.err, "") << device;
+  }
+  EXPECT_EQ(Entries(folder_), std::vector<std::string>{});
+  for (const char* console : {"CON", "conout$"}) {
+    const ExeRun run = RunExe(std::string("--seed 0 --output ") + console, folder_);
+    EXPECT_EQ(run.exit_code, 2) << console;
+    EXPECT_TRUE(run.err.starts_with("yokudeki: will not write a PNG to a terminal")) << run.err;
+  }
+}
+
+TEST_F(WindowsProgramTest, PathsInMessagesReadAsWindowsWritesThem) {
+  // Backslashes as they are, and the system's words without their closing full stop.
+  const ExeRun run = RunExe("--seed 0 --output 'C:\\nonexistent\\x.png'", folder_);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_TRUE(
+      run.err.starts_with("yokudeki: cannot save the picture to 'C:\\nonexistent\\x.png': "))
+      << run.err;
+  EXPECT_FALSE(run.err.ends_with(".\n")) << run.err;
+}
+
+TEST_F(WindowsProgramTest, AHiddenFileStaysHiddenWhenReplaced) {
+  std::ofstream(folder_ / "hidden.png") << "old";
+  const std::string attrib = std::string(kWine) + " exec " + kPrefix + " cmd /c attrib ";
+  ASSERT_EQ(std::system(("cd '" + folder_.string() + "' && " + attrib + "+h hidden.png").c_str()),
+            0);
+  const ExeRun run = RunExe("--seed 0 --output hidden.png", folder_);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_TRUE(ReadPng(folder_ / "hidden.png"));
+  const fs::path listing = folder_ / "..attributes.txt";
+  std::system(
+      ("cd '" + folder_.string() + "' && " + attrib + "hidden.png >'" + listing.string() + "'")
+          .c_str());
+  const std::string attributes = Slurp(listing);
+  fs::remove(listing);
+  // attrib prints the letters of the attributes before the name: H among them.
+  EXPECT_NE(attributes.substr(0, attributes.find("hidden.png")).find('H'), std::string::npos)
+      << attributes;
+  EXPECT_EQ(Entries(folder_), std::vector<std::string>{"hidden.png"});
+}
+
 TEST_F(WindowsProgramTest, WithoutTheWindowsFaceAJapaneseFaceStandsInWithOneWarning) {
   // Without the prefix's stand-in for "ＭＳ Ｐゴシック", Wine has no such face, as a Windows
   // without it would not.
