@@ -79,10 +79,13 @@ std::string VersionText() {
            "License: MIT; this is free software, and there is NO WARRANTY.\n");
 }
 
-// The line that follows a wrong command line.
-void PointToHelp() {
-  [[maybe_unused]] const Outcome written =
-      WriteText(stderr, Format(_("Try '%s --help' for more information."), kProgramName) + "\n");
+// A wrong command line: the reason and where to find help, written as one piece (one message
+// box, where there is no console).
+int UsageError(const std::string& message) {
+  [[maybe_unused]] const Outcome written = WriteText(
+      stderr, std::string(kProgramName) + ": " + message + "\n" +
+                  Format(_("Try '%s --help' for more information."), kProgramName) + "\n");
+  return kExitUsage;
 }
 
 std::string AsWarning(const std::string& message) {
@@ -98,9 +101,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string_view> arguments(given.begin(), given.end());
   const Result<Options> parsed = ParseOptions(arguments);
   if (!parsed.Ok()) {
-    PrintError(parsed.Error());
-    PointToHelp();
-    return kExitUsage;
+    return UsageError(parsed.Error());
   }
   const Options& options = *parsed;
   if (options.help) return PrintOut(UsageText()) ? 0 : kExitFailure;
@@ -109,9 +110,8 @@ int main(int argc, char** argv) {
       options.output ? DescriptorNamed(*options.output) : std::nullopt;
   if ((descriptor && IsTerminal(*descriptor)) ||
       (options.output && NamesTheConsole(*options.output))) {
-    PrintError(_("will not write a PNG to a terminal; redirect standard output, or name a file"));
-    PointToHelp();
-    return kExitUsage;
+    return UsageError(
+        _("will not write a PNG to a terminal; redirect standard output, or name a file"));
   }
 
   // The one thing kept between runs: which font file the face resolved to (see the README).
@@ -158,10 +158,13 @@ int main(int argc, char** argv) {
   }
   window.reset();
   if (!end.error.empty()) PrintError(end.error);
+#ifndef _WIN32
   if (end.reason == WindowEnd::Reason::kSignal) {
     // The window is gone; end the way the signal asked, so the parent sees it.
     std::signal(end.signal, SIG_DFL);
     std::raise(end.signal);
   }
+#endif
+  // On Windows a signal's end is the status a shell reports for it on Linux: 130 for Ctrl+C.
   return ExitStatusOf(end);
 }

@@ -29,12 +29,13 @@ bool IsConsole(HANDLE handle) {
 }  // namespace
 
 void OpenStandardStreams() {
-  // Redirected streams came with the program; only where none came is the console of the
-  // command line that started it borrowed. Started from Explorer there is none, and the
-  // streams go nowhere.
+  // The console of the command line that started the program, if any, so that Ctrl+C and the
+  // console closing reach it (yokudeki.com, which a command line runs, hands its streams on).
+  // Streams that came with the program are kept; only where none came is the console's used.
+  // Started from Explorer there is none, and errors go to a message box (see WriteText).
   const bool out = Usable(GetStdHandle(STD_OUTPUT_HANDLE));
   const bool err = Usable(GetStdHandle(STD_ERROR_HANDLE));
-  if ((!out || !err) && AttachConsole(ATTACH_PARENT_PROCESS)) {
+  if (AttachConsole(ATTACH_PARENT_PROCESS)) {
     if (!out) std::freopen("CONOUT$", "w", stdout);
     if (!err) std::freopen("CONOUT$", "w", stderr);
   }
@@ -55,6 +56,12 @@ std::vector<std::string> ProgramArguments(int, char**) {
 
 Outcome WriteText(std::FILE* stream, std::string_view text) {
   const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  if (!Usable(handle) && stream == stderr) {
+    // Started without a console or a redirection (from Explorer, a shortcut, the Run box):
+    // nothing else would show the error.
+    MessageBoxW(nullptr, ToUtf16(text).c_str(), L"yokudeki", MB_OK | MB_ICONERROR);
+    return {};
+  }
   if (IsConsole(handle)) {
     std::fflush(stream);
     const std::wstring wide = ToUtf16(text);

@@ -71,5 +71,5 @@ PYTHON
 zip=$(ls "$scratch"/yokudeki-*-win64.zip)
 [ "$(basename "$zip")" = yokudeki-2.1.1.1-win64.zip ] || { echo "FAIL: zip named $zip"; exit 1; }
 contents=$(/usr/bin/python3 -c 'import sys, zipfile; print(" ".join(sorted(zipfile.ZipFile(sys.argv[1]).namelist())))' "$zip")
-expected="yokudeki-2.1.1.1-win64/LICENSE yokudeki-2.1.1.1-win64/README.md yokudeki-2.1.1.1-win64/yokudeki.exe"
+expected="yokudeki-2.1.1.1-win64/LICENSE yokudeki-2.1.1.1-win64/README.md yokudeki-2.1.1.1-win64/yokudeki.com yokudeki-2.1.1.1-win64/yokudeki.exe"
 [ "$contents" = "$expected" ] || { echo "FAIL: the zip holds $contents"; exit 1; }

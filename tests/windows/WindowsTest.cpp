@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -47,6 +48,13 @@ ExeRun RunExe(const std::string& arguments, const fs::path& folder) {
   fs::remove(out);
   fs::remove(err);
   return run;
+}
+
+// A folder as Wine's programs see it: drive Z: is the root of the file system.
+std::string WindowsPath(const fs::path& folder) {
+  std::string path = "Z:" + fs::absolute(folder).string();
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
 }
 
 // The picture yokudeki.exe saves for this seed and figure; white where it is transparent.
@@ -197,6 +205,31 @@ TEST_F(WindowsProgramTest, OutputTakesAnyUnicodePathAndReplacesAFileWhole) {
   EXPECT_EQ(image->pixels.Width(), 450);
   // Written through a temporary file beside it, which is gone.
   EXPECT_EQ(Entries(folder_), std::vector<std::string>{name});
+}
+
+TEST_F(WindowsProgramTest, AtACommandPromptTheShellWaitsForTheProgramAndItsStatus) {
+  // `yokudeki` typed at cmd finds yokudeki.com beside yokudeki.exe; each message comes before
+  // the next command's output, and %ERRORLEVEL% is the program's exit status.
+  const fs::path folder = fs::path(kExe).parent_path();
+  std::ofstream(folder_ / "typed.bat") << "@echo off\r\n"
+                                       << "cd /d \"" << WindowsPath(folder) << "\"\r\n"
+                                       << "yokudeki --bogus\r\n"
+                                       << "echo rc=%ERRORLEVEL%\r\n"
+                                       << "yokudeki --version\r\n"
+                                       << "echo rc=%ERRORLEVEL%\r\n";
+  const std::string command = "cd '" + folder_.string() + "' && " + kWine + " exec " + kPrefix +
+                              " cmd /c typed.bat >typed.txt 2>&1 </dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::string said = Slurp(folder_ / "typed.txt");
+  said.erase(std::remove(said.begin(), said.end(), '\r'), said.end());
+  EXPECT_EQ(said,
+            "yokudeki: unrecognized option '--bogus'\n"
+            "Try 'yokudeki --help' for more information.\n"
+            "rc=2\n"
+            "yokudeki 2.1.1.1\n"
+            "Copyright (C) 2026 yokudeki developers\n"
+            "License: MIT; this is free software, and there is NO WARRANTY.\n"
+            "rc=0\n");
 }
 
 TEST_F(WindowsProgramTest, DevicesAreWrittenInPlaceAndTheConsoleIsRefused) {

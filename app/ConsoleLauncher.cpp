@@ -1,0 +1,76 @@
+// yokudeki.com: the program as the command line knows it on Windows. yokudeki.exe has a window
+// of its own (the GUI subsystem), so cmd and PowerShell would not wait for it: its output would
+// come after the prompt, and its exit status would be lost. Typed as `yokudeki`, this console
+// program is found first (.COM comes before .EXE in PATHEXT); it runs yokudeki.exe beside it
+// with the same arguments and the same standard streams, waits, and ends with its exit status.
+
+#include <windows.h>
+
+#include <string>
+
+namespace {
+
+// The command line after the program's own name, as the user typed it.
+const wchar_t* Arguments(const wchar_t* line) {
+  bool quoted = false;
+  for (; *line; ++line) {
+    if (*line == L'"') quoted = !quoted;
+    if (!quoted && (*line == L' ' || *line == L'\t')) break;
+  }
+  while (*line == L' ' || *line == L'\t') ++line;
+  return line;
+}
+
+// Ctrl+C, Ctrl+Break and the console closing are yokudeki.exe's to act on; this program only
+// waits for it. (A handler, not the inherited "ignore Ctrl+C" flag, which the child would get.)
+BOOL WINAPI LeaveToTheProgram(DWORD) { return TRUE; }
+
+void Say(const std::wstring& text) {
+  DWORD written = 0;
+  const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  if (!WriteConsoleW(error, text.data(), DWORD(text.size()), &written, nullptr)) {
+    const std::string narrow(text.begin(), text.end());  // ASCII only below
+    WriteFile(error, narrow.data(), DWORD(narrow.size()), &written, nullptr);
+  }
+}
+
+}  // namespace
+
+int main() {
+  std::wstring program(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, program.data(), DWORD(program.size()));
+    if (length < program.size()) {
+      program.resize(length);
+      break;
+    }
+    program.resize(program.size() * 2);
+  }
+  const std::size_t dot = program.find_last_of(L'.');
+  program = program.substr(0, dot) + L".exe";
+
+  // Ctrl+C and a closing console reach yokudeki.exe too, which ends by them as it would by a
+  // signal on Linux; this program waits for that and passes the status on.
+  SetConsoleCtrlHandler(LeaveToTheProgram, TRUE);
+
+  std::wstring command = L"\"" + program + L"\" " + Arguments(GetCommandLineW());
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION child{};
+  if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                      &startup, &child)) {
+    Say(L"yokudeki: cannot start yokudeki.exe (error " + std::to_wstring(GetLastError()) +
+        L")\r\n");
+    return 1;
+  }
+  CloseHandle(child.hThread);
+  WaitForSingleObject(child.hProcess, INFINITE);
+  DWORD status = 1;
+  GetExitCodeProcess(child.hProcess, &status);
+  CloseHandle(child.hProcess);
+  return static_cast<int>(status);
+}
