@@ -191,6 +191,33 @@ closes it.
   const char* mandatory =
       _("Mandatory arguments to long options are mandatory for short options too.\n");
   // TRANSLATORS: keep the descriptions in their column.
+#ifdef _WIN32
+  const char* options =
+      _(R"(  -o, --output=FILE       draw the picture once and save it as a PNG (white is
+                          transparent); no window needed; - writes it to
+                          standard output
+  -s, --seed=MS           choose the figure as at this millisecond of the day
+                          (0-86399999) instead of now
+  -f, --figure=N          draw figure N: 0 crown, 1 cherry blossom, 2 spiral
+                          flower, 3 flower ring
+      --transparency=MODE how the desktop shows through the white:
+                          auto (default): alpha where Windows composes the
+                            desktop (Windows 8 and later), else keyed;
+                          shaped: the same as auto;
+                          alpha: a see-through window whose white still
+                            takes clicks;
+                          keyed: the white shows what lay beneath the
+                            window when it appeared
+  -t, --timeout=SECONDS   close the picture by itself after SECONDS (more than
+                          0, at most 86400, such as 2.5), as a click would:
+                          the exit status is 0 either way
+      --scale=N           show (or save) each picture pixel as N × N pixels,
+                          1 to 4; by default as the monitor's density asks
+                          (2 from 144 dpi), smaller where it would not fit
+  -h, --help              show this help and exit
+  -V, --version           show the version and exit
+)");
+#else
   const char* options =
       _(R"(  -o, --output=FILE       draw the picture once and save it as a PNG (white is
                           transparent); no window and no display needed;
@@ -217,6 +244,7 @@ closes it.
   -h, --help              show this help and exit
   -V, --version           show the version and exit
 )");
+#endif
   const char* abbreviations = _(R"(Long options may be shortened while they stay unambiguous.
 )");
   const char* exit_status =

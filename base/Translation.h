@@ -2,13 +2,19 @@
 
 // Messages in the user's language. Every text a user may read goes through _() where it is
 // used, or is marked with N_() where it is only listed and goes through _() later; xgettext
-// collects both into po/yokudeki.pot. Without gettext (on Windows) the program speaks English.
+// collects both into po/yokudeki.pot. On Linux gettext finds the translations; on Windows the
+// same catalogues, compiled from po/ at build time, are resources of the program.
 
 #include <string>
 
 #if __has_include(<libintl.h>)
 #include <libintl.h>
 #define _(text) gettext(text)
+#elif defined(_WIN32)
+// `message` in the user's language: Japanese where LANGUAGE begins with "ja" or, without
+// LANGUAGE, where Windows speaks Japanese to the user; else `message` itself.
+const char* Translate(const char* message);
+#define _(text) Translate(text)
 #else
 #define _(text) (text)
 #endif

@@ -37,12 +37,14 @@ struct ExeRun {
   std::string out, err;
 };
 
-// Runs yokudeki.exe with `arguments` (quoted for the shell already) in `folder`.
-ExeRun RunExe(const std::string& arguments, const fs::path& folder) {
+// Runs yokudeki.exe with `arguments` (quoted for the shell already) in `folder`, with
+// `environment` (VARIABLE=value …) added.
+ExeRun RunExe(const std::string& arguments, const fs::path& folder,
+              const std::string& environment = "") {
   const fs::path out = folder / "out.txt", err = folder / "err.txt";
-  const std::string command = "cd '" + folder.string() + "' && " + kWine + " exec " + kPrefix +
-                              " " + kExe + " " + arguments + " >" + out.string() + " 2>" +
-                              err.string() + " </dev/null";
+  const std::string command = "cd '" + folder.string() + "' && " + environment + " " + kWine +
+                              " exec " + kPrefix + " " + kExe + " " + arguments + " >" +
+                              out.string() + " 2>" + err.string() + " </dev/null";
   const int status = std::system(command.c_str());
   ExeRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(out), Slurp(err)};
   fs::remove(out);
@@ -230,6 +232,33 @@ TEST_F(WindowsProgramTest, AtACommandPromptTheShellWaitsForTheProgramAndItsStatu
             "Copyright (C) 2026 yokudeki developers\n"
             "License: MIT; this is free software, and there is NO WARRANTY.\n"
             "rc=0\n");
+}
+
+TEST_F(WindowsProgramTest, SpeaksJapaneseWhenTheUserDoes) {
+  struct Case {
+    const char* environment;
+    const char* usage_error;
+    const char* help_start;
+  } cases[] = {
+      {"LANGUAGE=ja",
+       "yokudeki: --scale には 1、2、3、4 のいずれかを指定してください（'9' は無効です）\n"
+       "詳しくは 'yokudeki --help' を実行してください。\n",
+       "使い方: yokudeki [オプション]...\n"},
+      {"LANGUAGE=en",
+       "yokudeki: --scale takes 1, 2, 3 or 4, not '9'\n"
+       "Try 'yokudeki --help' for more information.\n",
+       "Usage: yokudeki [OPTION]...\n"},
+  };
+  for (const Case& c : cases) {
+    const ExeRun wrong = RunExe("--scale 9", folder_, c.environment);
+    EXPECT_EQ(wrong.exit_code, 2) << c.environment;
+    EXPECT_EQ(wrong.err, c.usage_error) << c.environment;
+    const ExeRun help = RunExe("--help", folder_, c.environment);
+    EXPECT_TRUE(help.out.starts_with(c.help_start)) << help.out;
+    // The help of Windows speaks of Windows.
+    EXPECT_EQ(help.out.find("Xft.dpi"), std::string::npos) << help.out;
+    EXPECT_EQ(help.out.find("GDK_SCALE"), std::string::npos) << help.out;
+  }
 }
 
 TEST_F(WindowsProgramTest, DevicesAreWrittenInPlaceAndTheConsoleIsRefused) {

@@ -1,0 +1,86 @@
+// Translations on Windows: the GNU message catalogue (.mo) that msgfmt compiles from po/ja.po,
+// built into the program as the resource YOKUDEKI_JA, looked up as gettext would.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "Translation.h"
+
+namespace {
+
+// The catalogue's bytes, or empty: the program's own resource, or none (a test program).
+std::string_view JapaneseCatalogue() {
+  const HMODULE program = GetModuleHandleW(nullptr);
+  const HRSRC found = FindResourceW(program, L"YOKUDEKI_JA", MAKEINTRESOURCEW(10));  // RT_RCDATA
+  if (!found) return {};
+  const HGLOBAL loaded = LoadResource(program, found);
+  const void* bytes = loaded ? LockResource(loaded) : nullptr;
+  if (!bytes) return {};
+  return {static_cast<const char*>(bytes), SizeofResource(program, found)};
+}
+
+// True when the user is to read Japanese.
+bool Japanese() {
+  if (const char* language = std::getenv("LANGUAGE"); language && *language) {
+    return std::string_view(language).starts_with("ja");
+  }
+  return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE;
+}
+
+// A .mo file: a magic number, the number of messages, and two tables of (length, offset), of
+// the original texts (sorted) and of their translations.
+class Catalogue {
+ public:
+  explicit Catalogue(std::string_view file) : file_(file) {
+    if (file_.size() < 28 || Word(0) != 0x950412de) file_ = {};
+  }
+
+  const char* Find(const char* message) const {
+    if (file_.empty()) return message;
+    const std::uint32_t count = Word(8), originals = Word(12), translations = Word(16);
+    std::uint32_t low = 0, high = count;
+    while (low < high) {
+      const std::uint32_t middle = low + (high - low) / 2;
+      const char* original = String(originals + 8 * middle);
+      if (!original) return message;
+      const int order = std::strcmp(message, original);
+      if (order == 0) {
+        const char* translation = String(translations + 8 * middle);
+        return translation && *translation ? translation : message;
+      }
+      if (order < 0) {
+        high = middle;
+      } else {
+        low = middle + 1;
+      }
+    }
+    return message;
+  }
+
+ private:
+  std::uint32_t Word(std::size_t at) const {
+    if (at + 4 > file_.size()) return 0;
+    std::uint32_t word;
+    std::memcpy(&word, file_.data() + at, 4);
+    return word;
+  }
+  // The string a (length, offset) entry at `at` names, if it lies within the file.
+  const char* String(std::size_t at) const {
+    const std::uint32_t length = Word(at), offset = Word(at + 4);
+    if (std::size_t{offset} + length >= file_.size()) return nullptr;
+    return file_.data() + offset;
+  }
+
+  std::string_view file_;
+};
+
+}  // namespace
+
+const char* Translate(const char* message) {
+  static const Catalogue catalogue(Japanese() ? JapaneseCatalogue() : std::string_view{});
+  return catalogue.Find(message);
+}
