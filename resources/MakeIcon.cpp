@@ -1,7 +1,8 @@
 // Saves the program's icon at build time: the spiral flower mark, red on a transparent ground.
 // Sizes 16 and 32 are kept crisp in 16 colours, as the program's icons always were; larger
 // sizes, for launchers that show icons big, have smooth edges. OUT.svg gets the scalable icon,
-// OUT.ico the Windows icon with the SIZE and SIZE/2 images in 16 colours.
+// OUT.ico a Windows icon: up to 32, the SIZE and SIZE/2 images in 16 colours; larger, smooth
+// 48-pixel and SIZE images with alpha, for shortcuts and the Apps list.
 //
 // Usage: make_icon SIZE OUT.png | make_icon SIZE OUT.svg | make_icon SIZE OUT.ico
 
@@ -79,28 +80,75 @@ std::string IconImage(const Bitmap& icon) {
   return image;
 }
 
-// The icon file: its directory, then the images.
-std::string IconFile(const std::vector<Bitmap>& icons) {
+// One smooth icon image as Windows keeps icons with alpha: 32-bit rows of blue, green, red and
+// alpha from the bottom up, and a mask with nothing set (the alpha decides); at 256 pixels, a
+// PNG file, as Windows takes its largest icons.
+std::string SmoothImage(const RgbaImage& icon) {
+  if (icon.width >= 256) {
+    const Result<std::string> png = EncodePng(icon);
+    return png.Ok() ? *png : std::string();
+  }
+  const int size = icon.width, mask_row = (size + 31) / 32 * 4;
+  std::string image;
+  Put32(image, 40);
+  Put32(image, size);
+  Put32(image, size * 2);
+  Put16(image, 1);
+  Put16(image, 32);
+  Put32(image, 0);
+  Put32(image, (size * 4 + mask_row) * size);
+  for (int i = 0; i < 4; ++i) Put32(image, 0);
+  for (int y = size - 1; y >= 0; --y) {
+    for (int x = 0; x < size; ++x) {
+      const std::uint8_t* pixel = &icon.pixels[(std::size_t(y) * size + x) * 4];
+      image += char(pixel[2]);
+      image += char(pixel[1]);
+      image += char(pixel[0]);
+      image += char(pixel[3]);
+    }
+  }
+  image.append(std::size_t(mask_row) * size, '\0');
+  return image;
+}
+
+// An entry of an icon file: the side, the colours of a palette (0 for none), the bits a pixel
+// and the image.
+struct IconEntry {
+  int size, colours, bits;
+  std::string image;
+};
+
+// The icon file: its directory, then the images. Empty if an image is.
+std::string IconFile(const std::vector<IconEntry>& entries) {
   std::string file, images;
   Put16(file, 0);
   Put16(file, 1);  // an icon, not a cursor
-  Put16(file, static_cast<std::uint16_t>(icons.size()));
-  std::uint32_t offset = 6 + 16 * static_cast<std::uint32_t>(icons.size());
-  for (const Bitmap& icon : icons) {
-    const std::string image = IconImage(icon);
-    if (image.empty()) return {};
-    file += char(icon.Width() % 256);
-    file += char(icon.Height() % 256);
-    file += char(16);  // colours
+  Put16(file, static_cast<std::uint16_t>(entries.size()));
+  std::uint32_t offset = 6 + 16 * static_cast<std::uint32_t>(entries.size());
+  for (const IconEntry& entry : entries) {
+    if (entry.image.empty()) return {};
+    file += char(entry.size % 256);  // 0 for 256
+    file += char(entry.size % 256);
+    file += char(entry.colours);
     file += char(0);
     Put16(file, 1);  // planes
-    Put16(file, 4);  // bits a pixel
-    Put32(file, static_cast<std::uint32_t>(image.size()));
+    Put16(file, static_cast<std::uint16_t>(entry.bits));
+    Put32(file, static_cast<std::uint32_t>(entry.image.size()));
     Put32(file, offset);
-    offset += static_cast<std::uint32_t>(image.size());
-    images += image;
+    offset += static_cast<std::uint32_t>(entry.image.size());
+    images += entry.image;
   }
   return file + images;
+}
+
+// The Windows icon for `size` (see the top of this file).
+std::string WindowsIcon(int size) {
+  if (size <= 32) {
+    return IconFile({{size, 16, 4, IconImage(DrawIcon(size))},
+                     {size / 2, 16, 4, IconImage(DrawIcon(size / 2))}});
+  }
+  return IconFile({{48, 0, 32, SmoothImage(DrawSmoothIcon(48))},
+                   {size, 0, 32, SmoothImage(DrawSmoothIcon(size))}});
 }
 
 }  // namespace
@@ -117,7 +165,7 @@ int main(int argc, char** argv) {
   const std::string path = argv[2];
   std::string error;
   if (path.ends_with(".ico")) {
-    const std::string file = IconFile({DrawIcon(size), DrawIcon(size / 2)});
+    const std::string file = WindowsIcon(size);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << file;
     if (file.empty())

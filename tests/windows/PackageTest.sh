@@ -48,19 +48,25 @@ others = {k: v for k, v in strings.items()
 expect("other strings", others, {})
 expect("translation", translations, [{b"Translation": "0x0411 0x03a4"}])
 
-# MAINICON: 32 × 32 and 16 × 16 at 16 colours.
-icons = []
+# MAINICON: 32 × 32 and 16 × 16 at 16 colours, the program's own icon, first of the groups;
+# SMOOTHICON, for shortcuts and the Apps list: 48 × 48 and 256 × 256 with alpha.
+groups = {}
 for kind in exe.DIRECTORY_ENTRY_RESOURCE.entries:
     if kind.id == pefile.RESOURCE_TYPE["RT_GROUP_ICON"]:
         for entry in kind.directory.entries:
-            expect("icon group name", str(entry.name), "MAINICON")
             data = entry.directory.entries[0].data.struct
             group = exe.get_data(data.OffsetToData, data.Size)
+            icons = []
             for i in range(int.from_bytes(group[4:6], "little")):
                 item = group[6 + 14 * i: 20 + 14 * i]
-                icons.append((item[0], item[1], item[2], int.from_bytes(item[6:8], "little")))
-expect("MAINICON images (width, height, colours, bits)", sorted(icons),
+                icons.append((item[0] or 256, item[1] or 256, item[2],
+                              int.from_bytes(item[6:8], "little")))
+            groups[str(entry.name)] = sorted(icons)
+expect("icon groups", list(groups), ["MAINICON", "SMOOTHICON"])
+expect("MAINICON images (width, height, colours, bits)", groups.get("MAINICON"),
        [(16, 16, 16, 4), (32, 32, 16, 4)])
+expect("SMOOTHICON images (width, height, colours, bits)", groups.get("SMOOTHICON"),
+       [(48, 48, 0, 32), (256, 256, 0, 32)])
 
 for failure in failures:
     print("FAIL:", failure)
