@@ -1,8 +1,8 @@
-#include "Quote.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "Quote.h"
 
 namespace {
 
@@ -27,5 +27,21 @@ TEST(QuoteTest, NamesShowAsTheyAreButWhatATerminalWouldActOn) {
   };
   for (const Case& c : cases) EXPECT_EQ(Quoted(c.text), c.shown) << c.text;
 }
+
+#ifdef _WIN32
+TEST(QuoteTest, WindowsPathsReadAsWindowsWritesThem) {
+  struct Case {
+    std::string path, shown;
+  } cases[] = {
+      {"C:\\Users\\花子\\Pictures\\ごほうび.png", "'C:\\Users\\花子\\Pictures\\ごほうび.png'"},
+      {"\\\\server\\share\\a b.png", "'\\\\server\\share\\a b.png'"},
+      {"\\\\?\\C:\\long\\", "'\\\\?\\C:\\long\\'"},
+      {"D:relative\\x.png", "'D:relative\\x.png'"},
+      {"C:\\tab\there", "'C:\\tab\\x09here'"},  // a control character stays escaped
+      {"C:\\it's.png", "'C:\\it\\x27s.png'"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Quoted(c.path), c.shown) << c.path;
+}
+#endif
 
 }  // namespace

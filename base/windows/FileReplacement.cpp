@@ -79,7 +79,8 @@ Outcome WriteToDevice(const std::wstring& device, std::string_view bytes) {
 // too, a virus scanner, a viewer reading it), which may go away if asked again.
 bool Busy(DWORD error) {
   return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
-         error == ERROR_ACCESS_DENIED || error == ERROR_UNABLE_TO_REMOVE_REPLACED;
+         error == ERROR_ACCESS_DENIED || error == ERROR_UNABLE_TO_REMOVE_REPLACED ||
+         error == ERROR_UNABLE_TO_MOVE_REPLACEMENT;
 }
 
 // Puts the finished `temporary` in the place of `target`, asking again for about a second
@@ -93,6 +94,12 @@ DWORD TakePlace(const std::wstring& temporary, const std::wstring& target, bool 
                                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     if (done) return 0;
     error = GetLastError();
+    if (exists && (error == ERROR_FILE_NOT_FOUND || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)) {
+      // Gone since it was looked at (another program replacing it too), or gone in the attempt
+      // with the new file still at its temporary name: the new file is moved into place.
+      exists = false;
+      continue;
+    }
     if (!Busy(error)) return error;
     Sleep(50);
   }

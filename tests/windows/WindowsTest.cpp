@@ -285,6 +285,22 @@ TEST_F(WindowsProgramTest, PathsInMessagesReadAsWindowsWritesThem) {
   EXPECT_FALSE(run.err.ends_with(".\n")) << run.err;
 }
 
+TEST_F(WindowsProgramTest, SixProgramsSavingToOneFileAtOnceAllSucceed) {
+  // Each replacement that meets another one in progress waits for it: every program ends with
+  // 0, and a whole picture is there.
+  const fs::path script = folder_ / "six.sh";
+  std::ofstream(script) << "for i in 1 2 3 4 5 6; do (" << kWine << " exec " << kPrefix << " "
+                        << kExe << " --seed $i --output shared.png </dev/null >/dev/null"
+                        << " 2>>err.txt; echo $? >>status.txt) & done; wait\n";
+  ASSERT_EQ(std::system(("cd '" + folder_.string() + "' && sh six.sh").c_str()), 0);
+  fs::remove(script);
+  EXPECT_EQ(Slurp(folder_ / "status.txt"), "0\n0\n0\n0\n0\n0\n") << Slurp(folder_ / "err.txt");
+  EXPECT_TRUE(ReadPng(folder_ / "shared.png"));
+  fs::remove(folder_ / "status.txt");
+  fs::remove(folder_ / "err.txt");
+  EXPECT_EQ(Entries(folder_), std::vector<std::string>{"shared.png"});
+}
+
 TEST_F(WindowsProgramTest, AHiddenFileStaysHiddenWhenReplaced) {
   std::ofstream(folder_ / "hidden.png") << "old";
   const std::string attrib = std::string(kWine) + " exec " + kPrefix + " cmd /c attrib ";
