@@ -298,7 +298,13 @@ TEST_F(WindowsProgramTest, SixProgramsSavingToOneFileAtOnceAllSucceed) {
   EXPECT_TRUE(ReadPng(folder_ / "shared.png"));
   fs::remove(folder_ / "status.txt");
   fs::remove(folder_ / "err.txt");
-  EXPECT_EQ(Entries(folder_), std::vector<std::string>{"shared.png"});
+  // None of our temporary files is left. (Wine's own ReplaceFileW moves the replaced file to
+  // an rfNNNN.tmp of its own, which two replacements at once can leave behind.)
+  std::vector<std::string> left = Entries(folder_);
+  std::erase_if(left, [](const std::string& name) {
+    return name.starts_with("rf") && name.ends_with(".tmp");
+  });
+  EXPECT_EQ(left, std::vector<std::string>{"shared.png"});
 }
 
 TEST_F(WindowsProgramTest, AHiddenFileStaysHiddenWhenReplaced) {
