@@ -24,17 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// Waits until `ready` holds, polling; false after the deadline.
-template <typename Ready>
-bool WaitUntil(Ready ready, std::chrono::milliseconds deadline = kWindowDeadline) {
-  const auto end = Clock::now() + deadline;
-  while (Clock::now() < end) {
-    if (ready()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return ready();
-}
-
 // A window manager announces itself with _NET_SUPPORTING_WM_CHECK on the root window.
 bool ManagerRuns(const XServer& server) {
   Display* display = server.Connection();

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Bitmap.h"
@@ -17,6 +18,17 @@ inline constexpr char kProgram[] = YOKUDEKI_PROGRAM;
 // Generous for a loaded machine and the sanitizer build: the waits end as soon as they can.
 inline constexpr std::chrono::milliseconds kExitDeadline(5000);
 inline constexpr std::chrono::milliseconds kWindowDeadline(10000);
+
+// Waits until `ready` holds, polling every 10 ms; false after the deadline.
+template <typename Ready>
+bool WaitUntil(Ready ready, std::chrono::milliseconds deadline = kWindowDeadline) {
+  const auto end = std::chrono::steady_clock::now() + deadline;
+  while (std::chrono::steady_clock::now() < end) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return ready();
+}
 
 // The picture the program saves headless for this seed and figure.
 Bitmap Headless(int seed, int figure);

@@ -24,16 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-template <typename Ready>
-bool WaitUntil(Ready ready, std::chrono::milliseconds deadline = kWindowDeadline) {
-  const auto end = Clock::now() + deadline;
-  while (Clock::now() < end) {
-    if (ready()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return ready();
-}
-
 constexpr int kOutputWidth = 1024, kOutputHeight = 768;
 
 // weston with XWayland, in a window of the outer server; its runtime folder and log are its own.
