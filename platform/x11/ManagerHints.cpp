@@ -50,6 +50,13 @@ void SetManagerHints(Display* display, Window window, const Atoms& atoms, Screen
                   reinterpret_cast<const unsigned char*>(&pid), 1);
 }
 
+void SetWindowTitle(Display* display, Window window, const Atoms& atoms, const std::string& title) {
+  XStoreName(display, window, title.c_str());
+  XChangeProperty(display, window, atoms.net_wm_name, atoms.utf8_string, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(title.data()),
+                  static_cast<int>(title.size()));
+}
+
 void AskForNoShadow(Display* display, const Atoms& atoms, Window window) {
   const long no_shadow = 0;
   XChangeProperty(display, window, atoms.compton_shadow, XA_CARDINAL, 32, PropModeReplace,

@@ -16,6 +16,10 @@
 void SetManagerHints(Display* display, Window window, const Atoms& atoms, ScreenRect where,
                      const std::string& startup_id);
 
+// The window's title, for task lists and window switchers: WM_NAME and, in UTF-8,
+// _NET_WM_NAME.
+void SetWindowTitle(Display* display, Window window, const Atoms& atoms, const std::string& title);
+
 // Compositors in the compton family draw the shadow of a shaped window as its whole rectangle;
 // this asks them for none on `window`, so no dark square surrounds the figure.
 void AskForNoShadow(Display* display, const Atoms& atoms, Window window);

@@ -122,11 +122,7 @@ class X11Window final : public PictureWindow {
   }
 
   void SetTitle(std::string_view title) override {
-    const std::string text(title);
-    XStoreName(display_, window_, text.c_str());
-    XChangeProperty(display_, window_, atoms_.net_wm_name, atoms_.utf8_string, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(text.data()),
-                    static_cast<int>(text.size()));
+    SetWindowTitle(display_, window_, atoms_, std::string(title));
   }
 
   void Present(const Bitmap& picture) override {
