@@ -52,6 +52,14 @@ class WestonTest : public ::testing::Test {
     })) << "weston did not start XWayland:\n"
         << Slurp(log);
     ASSERT_TRUE(WaitUntil([&] { return FindOutput(); })) << "weston's output window is not shown";
+    // weston's X11 backend takes clicks only once the pointer has entered its window: from
+    // outside it (the pointer starts in the middle of the screen, inside), then in, to rest in
+    // a corner of the output, off the square. weston draws the pointer into its output, so this
+    // comes before the desktop is taken as it is.
+    ASSERT_TRUE(outer_.RunClient("xdotool mousemove " + std::to_string(outer_.Width() - 1) + " " +
+                                 std::to_string(outer_.Height() - 1) + " mousemove " +
+                                 std::to_string(origin_x_ + 5) + " " +
+                                 std::to_string(origin_y_ + kOutputHeight - 5)));
     // The desktop is ready once its panel and wallpaper are drawn and hold still for a while.
     auto still_since = Clock::now();
     ASSERT_TRUE(WaitUntil([&] {
@@ -62,12 +70,6 @@ class WestonTest : public ::testing::Test {
              PixelsNot(desktop_, desktop_.Pixel(kOutputWidth / 2, kOutputHeight / 2)).size() >
                  kOutputWidth * kOutputHeight / 4;
     })) << "weston's desktop did not settle";
-    // weston's X11 backend takes clicks only once the pointer has entered its window: from
-    // outside it (the pointer starts in the middle of the screen, inside), then in.
-    ASSERT_TRUE(outer_.RunClient("xdotool mousemove " + std::to_string(outer_.Width() - 1) + " " +
-                                 std::to_string(outer_.Height() - 1) + " mousemove " +
-                                 std::to_string(origin_x_ + 5) + " " +
-                                 std::to_string(origin_y_ + kOutputHeight - 5)));
   }
 
   void TearDown() override {
