@@ -450,11 +450,17 @@ TEST_F(WindowsWindowTest, AnAlphaWindowShowsTheFigureAndTakesClicksOnItsSeeThrou
 TEST_F(WindowsWindowTest, EscapeAndATimeoutEndItToo) {
   {
     Client program(*server_, Exe({"--seed", "2"}));
-    const std::optional<ShownWindow> window =
-        WaitForWindow(*server_, program.Pid(), kWineWindowDeadline);
-    ASSERT_TRUE(window);
-    ASSERT_TRUE(
-        server_->RunClient("xdotool key --window " + std::to_string(window->id) + " Escape"));
+    ASSERT_TRUE(WaitForWindow(*server_, program.Pid(), kWineWindowDeadline));
+    // On a loaded machine Wine may still be replacing the X window behind the Windows one when
+    // it is first found: the window is looked up again until the key reaches it.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          const std::optional<ShownWindow> window =
+              WaitForWindow(*server_, program.Pid(), std::chrono::milliseconds(1000));
+          return window && server_->RunClient("xdotool key --window " + std::to_string(window->id) +
+                                              " Escape");
+        },
+        kWineWindowDeadline));
     const std::optional<int> status = program.WaitForExit(kWineExitDeadline);
     ASSERT_TRUE(status) << "still running after Esc";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
