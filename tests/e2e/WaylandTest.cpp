@@ -25,6 +25,9 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kOutputWidth = 1024, kOutputHeight = 768;
+// weston, its desktop and XWayland (started when the first X client connects) take seconds to
+// come up on a loaded machine: the waits for them are generous, and end as soon as they can.
+constexpr std::chrono::milliseconds kWestonDeadline(30000);
 
 // weston with XWayland, in a window of the outer server; its runtime folder and log are its own.
 class WestonTest : public ::testing::Test {
@@ -43,15 +46,19 @@ class WestonTest : public ::testing::Test {
                                          "--log=" + log.string()});
     // weston names XWayland's display as soon as it listens for X clients.
     std::smatch found;
-    ASSERT_TRUE(WaitUntil([&] {
-      const std::string text = Slurp(log);
-      static const std::regex kListening("xserver listening on display (:[0-9]+)");
-      if (!std::regex_search(text, found, kListening)) return false;
-      xwayland_display_ = found[1];
-      return true;
-    })) << "weston did not start XWayland:\n"
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          const std::string text = Slurp(log);
+          static const std::regex kListening("xserver listening on display (:[0-9]+)");
+          if (!std::regex_search(text, found, kListening)) return false;
+          xwayland_display_ = found[1];
+          return true;
+        },
+        kWestonDeadline))
+        << "weston did not start XWayland:\n"
         << Slurp(log);
-    ASSERT_TRUE(WaitUntil([&] { return FindOutput(); })) << "weston's output window is not shown";
+    ASSERT_TRUE(WaitUntil([&] { return FindOutput(); }, kWestonDeadline))
+        << "weston's output window is not shown";
     // weston's X11 backend takes clicks only once the pointer has entered its window: from
     // outside it (the pointer starts in the middle of the screen, inside), then in, to rest in
     // a corner of the output, off the square. weston draws the pointer into its output, so this
@@ -62,14 +69,17 @@ class WestonTest : public ::testing::Test {
                                  std::to_string(origin_y_ + kOutputHeight - 5)));
     // The desktop is ready once its panel and wallpaper are drawn and hold still for a while.
     auto still_since = Clock::now();
-    ASSERT_TRUE(WaitUntil([&] {
-      Bitmap now = OutputShot();
-      if (!(now == desktop_)) still_since = Clock::now();
-      desktop_ = std::move(now);
-      return Clock::now() - still_since > std::chrono::milliseconds(500) &&
-             PixelsNot(desktop_, desktop_.Pixel(kOutputWidth / 2, kOutputHeight / 2)).size() >
-                 kOutputWidth * kOutputHeight / 4;
-    })) << "weston's desktop did not settle";
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          Bitmap now = OutputShot();
+          if (!(now == desktop_)) still_since = Clock::now();
+          desktop_ = std::move(now);
+          return Clock::now() - still_since > std::chrono::milliseconds(500) &&
+                 PixelsNot(desktop_, desktop_.Pixel(kOutputWidth / 2, kOutputHeight / 2)).size() >
+                     kOutputWidth * kOutputHeight / 4;
+        },
+        kWestonDeadline))
+        << "weston's desktop did not settle";
   }
 
   void TearDown() override {
@@ -175,18 +185,20 @@ TEST_F(WestonTest, TheDesktopShowsThroughTheWhiteAndAClickAnywhereEndsIt) {
                             "--figure", "1", std::string("--transparency=") + c.transparency});
     const XServer xwayland(xwayland_display_);
     const std::optional<ShownWindow> window =
-        WaitForWindow(xwayland, program.Pid(), kWindowDeadline);
+        WaitForWindow(xwayland, program.Pid(), kWestonDeadline);
     ASSERT_TRUE(window);
     // weston places the window itself and does not tell XWayland where: find the figure.
     int left = 0, top = 0;
     std::size_t mismatches = 0;
     Bitmap output(0, 0);
-    const bool shown = WaitUntil([&] {
-      output = OutputShot();
-      if (!Find(output, picture, left, top)) return false;
-      mismatches = Mismatches(output, picture, left, top);
-      return mismatches == 0;
-    });
+    const bool shown = WaitUntil(
+        [&] {
+          output = OutputShot();
+          if (!Find(output, picture, left, top)) return false;
+          mismatches = Mismatches(output, picture, left, top);
+          return mismatches == 0;
+        },
+        kWestonDeadline);
     if (!shown || std::getenv("YOKUDEKI_SCREENSHOTS")) {
       WritePng(output, fs::absolute("weston-output.png"));
       WritePng(desktop_, fs::absolute("weston-desktop.png"));
