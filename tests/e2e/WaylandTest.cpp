@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -59,27 +60,30 @@ class WestonTest : public ::testing::Test {
         << Slurp(log);
     ASSERT_TRUE(WaitUntil([&] { return FindOutput(); }, kWestonDeadline))
         << "weston's output window is not shown";
-    // weston's X11 backend takes clicks only once the pointer has entered its window: from
-    // outside it (the pointer starts in the middle of the screen, inside), then in, to rest in
-    // a corner of the output, off the square. weston draws the pointer into its output, so this
-    // comes before the desktop is taken as it is.
+    // The desktop is ready once its panel and wallpaper are drawn and hold still for a while.
+    auto settle = [&] {
+      auto still_since = Clock::now();
+      return WaitUntil(
+          [&] {
+            Bitmap now = OutputShot();
+            if (!(now == desktop_)) still_since = Clock::now();
+            desktop_ = std::move(now);
+            return Clock::now() - still_since > std::chrono::milliseconds(500) &&
+                   PixelsNot(desktop_, desktop_.Pixel(kOutputWidth / 2, kOutputHeight / 2)).size() >
+                       kOutputWidth * kOutputHeight / 4;
+          },
+          kWestonDeadline);
+    };
+    ASSERT_TRUE(settle()) << "weston's desktop did not settle";
+    // weston's X11 backend takes clicks only once the pointer has entered its window, when
+    // weston is up: from outside it (the pointer starts in the middle of the screen, inside),
+    // then in, to rest in a corner of the output, off the square. weston draws the pointer into
+    // its output, so the desktop is taken as it is once more, with the pointer at rest.
     ASSERT_TRUE(outer_.RunClient("xdotool mousemove " + std::to_string(outer_.Width() - 1) + " " +
                                  std::to_string(outer_.Height() - 1) + " mousemove " +
                                  std::to_string(origin_x_ + 5) + " " +
                                  std::to_string(origin_y_ + kOutputHeight - 5)));
-    // The desktop is ready once its panel and wallpaper are drawn and hold still for a while.
-    auto still_since = Clock::now();
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-          Bitmap now = OutputShot();
-          if (!(now == desktop_)) still_since = Clock::now();
-          desktop_ = std::move(now);
-          return Clock::now() - still_since > std::chrono::milliseconds(500) &&
-                 PixelsNot(desktop_, desktop_.Pixel(kOutputWidth / 2, kOutputHeight / 2)).size() >
-                     kOutputWidth * kOutputHeight / 4;
-        },
-        kWestonDeadline))
-        << "weston's desktop did not settle";
+    ASSERT_TRUE(settle()) << "weston's desktop did not settle";
   }
 
   void TearDown() override {
@@ -207,7 +211,9 @@ TEST_F(WestonTest, TheDesktopShowsThroughTheWhiteAndAClickAnywhereEndsIt) {
                        << top << "); weston's output is in weston-output.png";
     const Pixel target = FindPixel(picture, c.white);
     ClickOnOutput(left + static_cast<int>(target.x), top + static_cast<int>(target.y));
-    ExpectExitCode(program, 0);
+    const std::optional<int> status = program.WaitForExit(kWestonDeadline);
+    ASSERT_TRUE(status) << "still running after the click";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
   }
 }
 

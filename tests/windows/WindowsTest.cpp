@@ -52,6 +52,15 @@ ExeRun RunExe(const std::string& arguments, const fs::path& folder,
   return run;
 }
 
+// True once the process has ended (it stays a zombie until its parent collects it).
+bool Ended(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const std::size_t paren = line.rfind(')');
+  return paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] == 'Z';
+}
+
 // A folder as Wine's programs see it: drive Z: is the root of the file system.
 std::string WindowsPath(const fs::path& folder) {
   std::string path = "Z:" + fs::absolute(folder).string();
@@ -452,15 +461,17 @@ TEST_F(WindowsWindowTest, EscapeAndATimeoutEndItToo) {
     Client program(*server_, Exe({"--seed", "2"}));
     ASSERT_TRUE(WaitForWindow(*server_, program.Pid(), kWineWindowDeadline));
     // On a loaded machine Wine may still be replacing the X window behind the Windows one when
-    // it is first found: the window is looked up again until the key reaches it.
-    ASSERT_TRUE(WaitUntil(
+    // it is first found: the window is looked up again and Esc sent again until the program has
+    // ended. (xdotool itself fails when the press has closed the window before the release.)
+    WaitUntil(
         [&] {
-          const std::optional<ShownWindow> window =
-              WaitForWindow(*server_, program.Pid(), std::chrono::milliseconds(1000));
-          return window && server_->RunClient("xdotool key --window " + std::to_string(window->id) +
-                                              " Escape");
+          if (const std::optional<ShownWindow> window =
+                  WaitForWindow(*server_, program.Pid(), std::chrono::milliseconds(1000))) {
+            server_->RunClient("xdotool key --window " + std::to_string(window->id) + " Escape");
+          }
+          return Ended(program.Pid());
         },
-        kWineWindowDeadline));
+        kWineWindowDeadline);
     const std::optional<int> status = program.WaitForExit(kWineExitDeadline);
     ASSERT_TRUE(status) << "still running after Esc";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
