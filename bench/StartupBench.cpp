@@ -1,5 +1,6 @@
-// Start-up on a real X server: the time from starting a program to its complete first picture
-// on the screen, read back from the server, and from a click to the program's exit. yokudeki
+// Start-up on a real X server: the time from starting a program to its window's map and to its
+// complete first picture on the screen, each stamped when its event arrived at a watcher that
+// does nothing else, and from a click to the program's exit. yokudeki
 // runs beside a raw Xlib program that does the least there is to do (the floor), in turns, so
 // both meet the same machine. Then the peak memory of a windowed and a headless run.
 //
@@ -11,20 +12,25 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Png.h"
@@ -53,68 +59,122 @@ double Quartile(std::vector<double> values, int q) {
 }
 
 struct Timing {
-  double first_paint = 0, exit_after_click = 0;
+  double mapped = 0, first_paint = 0, exit_after_click = 0;
 };
 
 // Is the picture complete? Gets what the screen shows in the window's rectangle.
 using PictureCheck = std::function<bool(const Bitmap& screen)>;
 
-// Starts `arguments`, waits for the complete first picture, clicks it, waits for the exit.
-Timing Measure(XServer& server, const std::vector<std::string>& arguments,
-               const PictureCheck& complete) {
-  Display* display = server.Connection();
-  Window root = DefaultRootWindow(display);
-  XSelectInput(display, root, SubstructureNotifyMask);
-  XSync(display, True);
+// What a watcher that does nothing but wait for events saw of the first window created after it
+// started, each event stamped as it arrived: its place, when it was mapped, and each damage.
+struct Sightings {
+  std::mutex mutex;
+  Window window = 0;
+  int x = 0, y = 0;
+  std::optional<Clock::time_point> mapped;
+  std::vector<Clock::time_point> damages;
+};
+
+// The watcher, on a connection and a thread of its own, so that no screenshot or other work of
+// the bench delays reading an event: the time of an event is the time it arrived. Runs until
+// `stop`; `ready` is set once it listens.
+void Watch(const std::string& name, Sightings& seen, std::atomic<bool>& ready,
+           std::atomic<bool>& stop) {
+  Display* display = XOpenDisplay(name.c_str());
+  if (!display) {
+    ready = true;
+    return;
+  }
   int damage_event, damage_error;
   XDamageQueryExtension(display, &damage_event, &damage_error);
+  XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+  XSync(display, False);
+  ready = true;
+  Damage damage = 0;
+  pollfd waiting{ConnectionNumber(display), POLLIN, 0};
+  while (!stop) {
+    while (XPending(display)) {
+      XEvent event;
+      XNextEvent(display, &event);
+      const Clock::time_point now = Clock::now();
+      std::lock_guard lock(seen.mutex);
+      if (event.type == CreateNotify && !seen.window) {
+        seen.window = event.xcreatewindow.window;
+        seen.x = event.xcreatewindow.x;
+        seen.y = event.xcreatewindow.y;
+        damage = XDamageCreate(display, seen.window, XDamageReportNonEmpty);
+        XFlush(display);
+      } else if (event.type == MapNotify && event.xmap.window == seen.window) {
+        seen.mapped = now;
+      } else if (event.type == damage_event + XDamageNotify) {
+        XDamageSubtract(display, damage, None, None);
+        XFlush(display);
+        seen.damages.push_back(now);
+      }
+    }
+    poll(&waiting, 1, 5);
+  }
+  XCloseDisplay(display);
+}
+
+// Starts `arguments`, waits for its complete first picture, clicks it, waits for the exit. The
+// first paint is the arrival of the last damage seen before the screenshot that first shows
+// the picture complete: never earlier than the paint that completed it.
+Timing Measure(XServer& server, const std::vector<std::string>& arguments,
+               const PictureCheck& complete) {
+  Sightings seen;
+  std::atomic<bool> ready = false, stop = false;
+  std::thread watcher(Watch, server.Name(), std::ref(seen), std::ref(ready), std::ref(stop));
+  while (!ready) std::this_thread::yield();
 
   const Clock::time_point start = Clock::now();
   const pid_t pid = server.StartClient(arguments);
-  Window window = 0;
-  Damage damage = 0;
+  std::optional<Clock::time_point> painted;
+  std::size_t looked_at = 0;
+  const Clock::time_point give_up = start + std::chrono::seconds(20);
   int x = 0, y = 0;
-  bool done = false;
-  Clock::time_point painted, noticed;
-  // Reading the screen back takes a few milliseconds on Xvfb; the picture was complete when
-  // the event that led to a passing check arrived, which is the time counted.
-  auto check = [&]() {
-    const Bitmap screen = server.Screenshot(x, y, 450, 450);
-    if (complete(screen)) {
-      painted = noticed;
-      done = true;
+  while (!painted && Clock::now() < give_up) {
+    Clock::time_point last_damage;
+    std::size_t damages;
+    {
+      std::lock_guard lock(seen.mutex);
+      damages = seen.damages.size();
+      if (damages) last_damage = seen.damages.back();
+      x = seen.x;
+      y = seen.y;
     }
-  };
-  while (!done) {
-    XEvent event;
-    XNextEvent(display, &event);
-    noticed = Clock::now();
-    if (event.type == CreateNotify && !window) {
-      window = event.xcreatewindow.window;
-      x = event.xcreatewindow.x;
-      y = event.xcreatewindow.y;
-      damage = XDamageCreate(display, window, XDamageReportNonEmpty);
-    } else if (event.type == MapNotify && event.xmap.window == window) {
-      check();  // painted before the damage was watched, perhaps
-    } else if (event.type == damage_event + XDamageNotify) {
-      XDamageSubtract(display, damage, None, None);
-      check();
+    if (damages == looked_at) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      continue;
     }
+    looked_at = damages;
+    if (complete(server.Screenshot(x, y, 450, 450))) painted = last_damage;
   }
-  XDamageDestroy(display, damage);
-  XSelectInput(display, root, NoEventMask);
+  Clock::time_point mapped = start;
+  {
+    std::lock_guard lock(seen.mutex);
+    if (seen.mapped) mapped = *seen.mapped;
+  }
+  stop = true;
+  watcher.join();
 
+  Display* display = server.Connection();
+  // Both programs act on the release: the time runs from sending it to the process's end.
   XTestFakeMotionEvent(display, DefaultScreen(display), x + 225, y + 225, CurrentTime);
   XTestFakeButtonEvent(display, 1, True, CurrentTime);
-  XTestFakeButtonEvent(display, 1, False, CurrentTime);
   XSync(display, False);
   const Clock::time_point clicked = Clock::now();
+  XTestFakeButtonEvent(display, 1, False, CurrentTime);
+  XFlush(display);
   int status = 0;
   waitpid(pid, &status, 0);
   const Clock::time_point ended = Clock::now();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    std::fprintf(stderr, "run failed: status %d\n", status);
-  return {Milliseconds(painted - start), Milliseconds(ended - clicked)};
+  if (!painted || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "run failed: %s, status %d\n", painted ? "painted" : "never painted",
+                 status);
+  }
+  return {Milliseconds(mapped - start), Milliseconds(painted.value_or(give_up) - start),
+          Milliseconds(ended - clicked)};
 }
 
 // Peak resident memory in kilobytes of a command, from /usr/bin/time; clicks the window if
@@ -174,11 +234,11 @@ int main(int argc, char** argv) {
     std::string name;
     std::vector<std::string> command;
     const PictureCheck* complete;
-    std::vector<double> paint, exit;
+    std::vector<double> mapped, paint, exit;
   };
   std::vector<Contender> contenders = {
-      {"yokudeki", {program, "--seed", "0", "--figure", "1"}, &yokudeki_complete, {}, {}},
-      {"raw Xlib", {floor}, &floor_complete, {}, {}}};
+      {"yokudeki", {program, "--seed", "0", "--figure", "1"}, &yokudeki_complete, {}, {}, {}},
+      {"raw Xlib", {floor}, &floor_complete, {}, {}, {}}};
   for (int extra = 2; extra < argc; ++extra) {
     std::vector<std::string> command;
     std::istringstream words(argv[extra]);
@@ -187,7 +247,7 @@ int main(int argc, char** argv) {
     command.insert(command.end(), {"--seed", "0", "--figure", "1"});
     std::string name = "(";
     name.append(std::to_string(extra - 1)).append(") ").append(argv[extra]);
-    contenders.push_back({name, command, &yokudeki_complete, {}, {}});
+    contenders.push_back({name, command, &yokudeki_complete, {}, {}, {}});
   }
   for (Contender& contender : contenders) {
     Measure(server, contender.command, *contender.complete);  // warm the caches once
@@ -195,6 +255,7 @@ int main(int argc, char** argv) {
   for (int run = 0; run < runs; ++run) {
     for (Contender& contender : contenders) {
       const Timing timing = Measure(server, contender.command, *contender.complete);
+      contender.mapped.push_back(timing.mapped);
       contender.paint.push_back(timing.first_paint);
       contender.exit.push_back(timing.exit_after_click);
     }
@@ -202,9 +263,11 @@ int main(int argc, char** argv) {
   std::printf("%d runs each, Xvfb 1024x768: median [first quartile - third quartile]\n", runs);
   for (const Contender& contender : contenders) {
     std::printf(
-        "  %s\n    first paint      %7.2f ms [%6.2f - %6.2f]\n"
+        "  %s\n    window mapped    %7.2f ms [%6.2f - %6.2f]\n"
+        "    first paint      %7.2f ms [%6.2f - %6.2f]\n"
         "    exit after click %7.2f ms [%6.2f - %6.2f]\n",
-        contender.name.c_str(), Median(contender.paint), Quartile(contender.paint, 1),
+        contender.name.c_str(), Median(contender.mapped), Quartile(contender.mapped, 1),
+        Quartile(contender.mapped, 3), Median(contender.paint), Quartile(contender.paint, 1),
         Quartile(contender.paint, 3), Median(contender.exit), Quartile(contender.exit, 1),
         Quartile(contender.exit, 3));
   }
