@@ -34,7 +34,7 @@ class FrameHinter {
  public:
   FrameHinter(Display* display, const Atoms& atoms, Window window)
       : display_(display), atoms_(atoms), window_(window) {}
-  // Called as the window's structure changes.
+  // Called when the window has been reparented.
   void Check();
 
  private:

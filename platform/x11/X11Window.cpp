@@ -255,7 +255,8 @@ class X11Window final : public PictureWindow {
 
   void OnStructureChange(const XEvent& event) {
     keeper_->Check();
-    frame_hinter_->Check();
+    // A window manager's frame appears when it reparents the window, and only then.
+    if (event.type == ReparentNotify && event.xreparent.window == window_) frame_hinter_->Check();
     if (catcher_) catcher_->Follow(event);
   }
 
