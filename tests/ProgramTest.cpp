@@ -47,6 +47,15 @@ ProgramRun RunProgram(const std::string& arguments, const std::string& environme
 
 using ProgramTest = ScratchFolderTest;
 
+// Makes the Japanese locale `name` in `charmap` below `locales`, for LOCPATH, as a Japanese
+// desktop has one installed; false if localedef (Debian's locales package) cannot.
+bool MakeLocale(const fs::path& locales, const std::string& charmap, const std::string& name) {
+  fs::create_directories(locales);
+  return std::system(("localedef -i ja_JP -f " + charmap + " " + (locales / name).string() +
+                      " >/dev/null 2>&1")
+                         .c_str()) == 0;
+}
+
 std::string Slurp(const fs::path& path) {
   std::ifstream in(path);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -130,11 +139,7 @@ TEST_F(ProgramTest, EveryLineOfTheHelpFitsAnEightyColumnTerminal) {
 TEST_F(ProgramTest, AFileNameIsShownAsTheLocaleReadsIt) {
   // A Japanese locale in EUC-JP, whose file names are in EUC-JP too.
   const fs::path locales = folder_ / "locales";
-  fs::create_directories(locales);
-  ASSERT_EQ(std::system(("localedef -i ja_JP -f EUC-JP " + (locales / "ja_JP.eucJP").string() +
-                         " >/dev/null 2>&1")
-                            .c_str()),
-            0);
+  ASSERT_TRUE(MakeLocale(locales, "EUC-JP", "ja_JP.eucJP"));
   const std::string kanji = "\xB4\xC1\xBB\xFA";  // 漢字 in EUC-JP
   const std::string environment = "LOCPATH=" + locales.string() + " LC_ALL=ja_JP.eucJP";
   struct Case {
@@ -218,12 +223,7 @@ TEST_F(ProgramTest, ErrorsGiveOneLineAndTheRightExitCode) {
 TEST_F(ProgramTest, SpeaksJapaneseUnderAJapaneseLocaleAndEnglishElsewhere) {
   // A Japanese locale of our own, as a Japanese desktop has one installed.
   const fs::path locales = folder_ / "locales";
-  fs::create_directories(locales);
-  ASSERT_EQ(std::system(("localedef -i ja_JP -f UTF-8 " + (locales / "ja_JP.UTF-8").string() +
-                         " >/dev/null 2>&1")
-                            .c_str()),
-            0)
-      << "localedef (Debian's locales package) makes the Japanese locale";
+  ASSERT_TRUE(MakeLocale(locales, "UTF-8", "ja_JP.UTF-8"));
   const std::string japanese = "LOCPATH=" + locales.string() + " LANG=ja_JP.UTF-8 LC_ALL=";
   struct Case {
     const char* language;

@@ -65,20 +65,25 @@ bool Shown(const XServer& server, const std::string& name) {
   return found;
 }
 
+// Waits until openbox, started on `server`, shows windows. openbox names itself before it is
+// ready, and a window mapped while it starts up stays unmapped; a window it has shown says that
+// it is ready. Under load that may take a few tries.
+::testing::AssertionResult OpenboxReady(const XServer& server) {
+  if (!WaitUntil([&] { return ManagerRuns(server); })) {
+    return ::testing::AssertionFailure() << "openbox did not start";
+  }
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    Client probe(server, {"xlogo", "-title", "probe"});
+    if (WaitUntil([&] { return Shown(server, "probe"); }, std::chrono::milliseconds(1000))) {
+      return ::testing::AssertionSuccess();
+    }
+  }
+  return ::testing::AssertionFailure() << "openbox shows no window";
+}
+
 class OpenboxTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(WaitUntil([&] { return ManagerRuns(server_); })) << "openbox did not start";
-    // openbox names itself before it is ready, and a window mapped while it starts up stays
-    // unmapped; a window it has shown says that it is ready. Under load that may take a few
-    // tries.
-    bool ready = false;
-    for (int attempt = 0; attempt < 10 && !ready; ++attempt) {
-      Client probe(server_, {"xlogo", "-title", "probe"});
-      ready = WaitUntil([&] { return Shown(server_, "probe"); }, std::chrono::milliseconds(1000));
-    }
-    ASSERT_TRUE(ready) << "openbox shows no window";
-  }
+  void SetUp() override { ASSERT_TRUE(OpenboxReady(server_)); }
   XServer server_{1024, 768};
   Client manager_{server_, {"openbox", "--sm-disable"}};
 };
@@ -180,7 +185,7 @@ TEST(CompositorTest, UnderEachCompositorTheDesktopShowsThroughAndAClickAnywhereE
     SCOPED_TRACE(c.name);
     XServer server(1024, 768);
     Client manager(server, {"openbox", "--sm-disable"});
-    ASSERT_TRUE(WaitUntil([&] { return ManagerRuns(server); })) << "openbox did not start";
+    ASSERT_TRUE(OpenboxReady(server));
     Client compositor(server, c.command);
     ASSERT_TRUE(WaitUntil([&] { return CompositorRuns(server); })) << "no compositor";
     const Bitmap picture = Headless(77, 2);
