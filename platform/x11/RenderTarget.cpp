@@ -3,10 +3,11 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 
-#include <bit>
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
+#include "PictureRuns.h"
 #include "Translation.h"
 #include "XErrors.h"
 
@@ -16,22 +17,36 @@ namespace {
 // of dialogs and buttons.
 constexpr XRenderColor kBackground{0xF0F0, 0xF0F0, 0xF0F0, 0xFFFF};
 
-// The picture's own pixel layout, $00BBGGRR, is a format RENDER knows (x8b8g8r8), so the
-// picture goes to the server as it is. Servers without it get a copy in their own layout.
-XRenderPictFormat* PictureFormat(Display* display) {
-  XRenderPictFormat wanted{};
-  wanted.type = PictTypeDirect;
-  wanted.depth = 24;
-  wanted.direct.red = 0;
-  wanted.direct.green = 8;
-  wanted.direct.blue = 16;
-  wanted.direct.redMask = wanted.direct.greenMask = wanted.direct.blueMask = 0xFF;
-  wanted.direct.alphaMask = 0;
-  constexpr unsigned long kLayout = PictFormatType | PictFormatDepth | PictFormatRed |
-                                    PictFormatRedMask | PictFormatGreen | PictFormatGreenMask |
-                                    PictFormatBlue | PictFormatBlueMask | PictFormatAlphaMask;
-  XRenderPictFormat* format = XRenderFindFormat(display, kLayout, &wanted, 0);
-  return format ? format : XRenderFindStandardFormat(display, PictStandardRGB24);
+// The pixel of `format` for `colour`; with an alpha channel, white is fully transparent.
+unsigned long PixelOf(const XRenderPictFormat& format, TColor colour) {
+  const XRenderDirectFormat& direct = format.direct;
+  if (direct.alphaMask && !IsShown(colour)) return 0;
+  auto channel = [](unsigned value, short shift, short mask) {
+    return static_cast<unsigned long>(value * mask / 0xFF) << shift;
+  };
+  return channel(RedOf(colour), direct.red, direct.redMask) |
+         channel(GreenOf(colour), direct.green, direct.greenMask) |
+         channel(BlueOf(colour), direct.blue, direct.blueMask) |
+         (static_cast<unsigned long>(direct.alphaMask) << direct.alpha);
+}
+
+// Sends the first `w` × `h` pixels of `picture` into `pixmap`, of `depth` and `format`.
+void PutPixels(Display* display, Pixmap pixmap, int depth, const XRenderPictFormat& format,
+               const Bitmap& picture, unsigned w, unsigned h) {
+  XImage* image = XCreateImage(display, DefaultVisual(display, DefaultScreen(display)),
+                               static_cast<unsigned>(depth), ZPixmap, 0, nullptr, w, h, 32, 0);
+  std::vector<char> pixels(static_cast<std::size_t>(image->bytes_per_line) * h);
+  image->data = pixels.data();
+  for (int y = 0; y < static_cast<int>(h); ++y) {
+    for (int x = 0; x < static_cast<int>(w); ++x) {
+      XPutPixel(image, x, y, PixelOf(format, picture.Pixel(x, y)));
+    }
+  }
+  GC gc = XCreateGC(display, pixmap, 0, nullptr);
+  XPutImage(display, pixmap, gc, image, 0, 0, 0, 0, w, h);
+  XFreeGC(display, gc);
+  image->data = nullptr;  // the pixels belong to the vector
+  XDestroyImage(image);
 }
 
 }  // namespace
@@ -74,24 +89,6 @@ Result<Window> CreateSurfaceWindow(Display* display, int screen, const Surface& 
   return window;
 }
 
-std::vector<XRectangle> ShownRuns(const Bitmap& bitmap, int width, int height) {
-  std::vector<XRectangle> runs;
-  for (int y = 0; y < height; ++y) {
-    const TColor* row = bitmap.Pixels().data() + static_cast<std::ptrdiff_t>(y) * bitmap.Width();
-    for (int x = 0; x < width;) {
-      if (!IsShown(row[x])) {
-        ++x;
-        continue;
-      }
-      const int start = x;
-      while (x < width && IsShown(row[x])) ++x;
-      runs.push_back({static_cast<short>(start), static_cast<short>(y),
-                      static_cast<unsigned short>(x - start), 1});
-    }
-  }
-  return runs;
-}
-
 bool RenderTarget::Prepare(Display* display, Window window, const Surface& surface, bool shaped) {
   display_ = display;
   window_ = window;
@@ -100,9 +97,9 @@ bool RenderTarget::Prepare(Display* display, Window window, const Surface& surfa
   if (shaped_) {
     XShapeCombineRectangles(display_, window_, ShapeBounding, 0, 0, nullptr, 0, ShapeSet, YXBanded);
   }
+  depth_ = surface.depth;
   window_format_ = XRenderFindVisualFormat(display_, surface.visual);
-  picture_format_ = PictureFormat(display_);
-  if (!window_format_ || !picture_format_) return false;
+  if (!window_format_ || window_format_->type != PictTypeDirect) return false;
   whole_window_ = XRenderCreatePicture(display_, window_, window_format_, 0, nullptr);
   return true;
 }
@@ -110,52 +107,53 @@ bool RenderTarget::Prepare(Display* display, Window window, const Surface& surfa
 void RenderTarget::Upload(const Bitmap& picture, int width, int height) {
   if (source_) {  // a picture shown before gives way to this one
     XRenderFreePicture(display_, source_);
-    XRenderFreePicture(display_, shown_part_);
+    if (shown_part_) XRenderFreePicture(display_, shown_part_);
     XFreePixmap(display_, pixmap_);
+    shown_part_ = 0;
   }
   const auto w = static_cast<unsigned>(width), h = static_cast<unsigned>(height);
-  pixmap_ = XCreatePixmap(display_, window_, w, h, 24);
-  XImage* image = XCreateImage(display_, DefaultVisual(display_, DefaultScreen(display_)), 24,
-                               ZPixmap, 0, nullptr, w, h, 32, 0);
-  const bool as_it_is =
-      picture_format_->direct.red == 0 && image->bits_per_pixel == 32 &&
-      image->bytes_per_line == picture.Width() * 4 &&
-      image->byte_order == (std::endian::native == std::endian::little ? LSBFirst : MSBFirst);
-  std::vector<std::uint32_t> copy;
-  if (as_it_is) {
-    image->data = reinterpret_cast<char*>(const_cast<TColor*>(picture.Pixels().data()));
-  } else {
-    copy.resize(static_cast<std::size_t>(image->bytes_per_line) * h / 4);
-    image->data = reinterpret_cast<char*>(copy.data());
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) XPutPixel(image, x, y, RgbPixel(picture.Pixel(x, y)));
+  // In the window's own format, so that painting is a plain copy; for a 32-bit window the
+  // picture carries its own transparency.
+  pixmap_ = XCreatePixmap(display_, window_, w, h, static_cast<unsigned>(depth_));
+  source_ = XRenderCreatePicture(display_, pixmap_, window_format_, 0, nullptr);
+  const PictureRuns runs = RunsOf(picture, width, height);
+  // A picture of a few flat colours goes as their rectangles, a small fraction of its pixels'
+  // bytes; anything else goes pixel by pixel.
+  constexpr std::size_t kBytesPerRectangle = 8, kBytesPerPixel = 4;
+  if (runs.flat && runs.coloured * kBytesPerRectangle < runs.shown_pixels * kBytesPerPixel) {
+    if (alpha_) {
+      const XRenderColor transparent{0, 0, 0, 0};
+      XRenderFillRectangle(display_, PictOpSrc, source_, &transparent, 0, 0, w, h);
     }
+    for (const auto& [colour, rectangles] : runs.by_colour) {
+      const XRenderColor fill{static_cast<unsigned short>(RedOf(colour) * 0x101),
+                              static_cast<unsigned short>(GreenOf(colour) * 0x101),
+                              static_cast<unsigned short>(BlueOf(colour) * 0x101), 0xFFFF};
+      XRenderFillRectangles(display_, PictOpSrc, source_, &fill, rectangles.data(),
+                            static_cast<int>(rectangles.size()));
+    }
+  } else {
+    PutPixels(display_, pixmap_, depth_, *window_format_, picture, w, h);
   }
-  GC gc = XCreateGC(display_, pixmap_, 0, nullptr);
-  XPutImage(display_, pixmap_, gc, image, 0, 0, 0, 0, w, h);
-  XFreeGC(display_, gc);
-  image->data = nullptr;  // the pixels belong to the bitmap or the copy
-  XDestroyImage(image);
-
-  source_ = XRenderCreatePicture(display_, pixmap_, picture_format_, 0, nullptr);
-  std::vector<XRectangle> shown = ShownRuns(picture, width, height);
+  auto* shown = const_cast<XRectangle*>(runs.shown.data());
+  const int count = static_cast<int>(runs.shown.size());
   if (shaped_) {
-    XShapeCombineRectangles(display_, window_, ShapeBounding, 0, 0, shown.data(),
-                            static_cast<int>(shown.size()), ShapeSet, YXBanded);
+    // The window is only its shown pixels: the server clips every paint to them.
+    XShapeCombineRectangles(display_, window_, ShapeBounding, 0, 0, shown, count, ShapeSet,
+                            YXBanded);
+  } else if (!alpha_) {
+    // A keyed window paints through a clip of its shown pixels.
+    shown_part_ = XRenderCreatePicture(display_, window_, window_format_, 0, nullptr);
+    XRenderSetPictureClipRectangles(display_, shown_part_, 0, 0, shown, count);
   }
-  shown_part_ = XRenderCreatePicture(display_, window_, window_format_, 0, nullptr);
-  XRenderSetPictureClipRectangles(display_, shown_part_, 0, 0, shown.data(),
-                                  static_cast<int>(shown.size()));
 }
 
 void RenderTarget::Paint(int x, int y, int width, int height, bool erased) {
   if (!source_) return;
   const auto w = static_cast<unsigned>(width), h = static_cast<unsigned>(height);
-  if (!erased) {
-    XRenderFillRectangle(display_, PictOpSrc, whole_window_, &kBackground, x, y, w, h);
-  } else if (alpha_) {
-    const XRenderColor transparent{0, 0, 0, 0};
-    XRenderFillRectangle(display_, PictOpSrc, whole_window_, &transparent, x, y, w, h);
-  }
-  XRenderComposite(display_, PictOpSrc, source_, None, shown_part_, x, y, 0, 0, x, y, w, h);
+  if (!erased) XRenderFillRectangle(display_, PictOpSrc, whole_window_, &kBackground, x, y, w, h);
+  // Over the window's own background a 32-bit picture's transparent white lets it show.
+  const int op = alpha_ && !erased ? PictOpOver : PictOpSrc;
+  XRenderComposite(display_, op, source_, None, shown_part_ ? shown_part_ : whole_window_, x, y,
+                   0, 0, x, y, w, h);
 }

@@ -1,14 +1,15 @@
 #pragma once
 
-// Where the picture goes on the server, drawn with the RENDER extension: the picture is sent
-// once, as it is, and every paint copies its non-white pixels onto the window through a clip
-// of their runs. A shaped window also takes those runs as its shape.
+// Where the picture goes on the server, drawn with the RENDER extension. The picture is sent
+// once, into a pixmap: for a 32-bit window with its white transparent, and for the others
+// only its shown pixels matter. Every paint copies it onto the window, where only the shown
+// pixels land: a shaped window is made of them, a 32-bit window's white is transparent, and a
+// keyed window paints through a clip of them.
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrender.h>
 
 #include <optional>
-#include <vector>
 
 #include "Bitmap.h"
 #include "Result.h"
@@ -33,11 +34,6 @@ Surface SurfaceFor(Display* display, int screen, Visual* argb_visual);
 Result<Window> CreateSurfaceWindow(Display* display, int screen, const Surface& surface,
                                    ScreenRect where);
 
-// One rectangle for each run of shown (non-white) pixels in the first `width` × `height`
-// pixels of `bitmap`, rows from the top and runs from the left, the order the server takes
-// fastest.
-std::vector<XRectangle> ShownRuns(const Bitmap& bitmap, int width, int height);
-
 class RenderTarget {
  public:
   // Learns RENDER's formats for `window` of `surface` (a round trip, better taken before there
@@ -61,7 +57,7 @@ class RenderTarget {
   Window window_ = 0;
   bool shaped_ = false;
   bool alpha_ = false;
-  XRenderPictFormat* picture_format_ = nullptr;
+  int depth_ = 0;
   XRenderPictFormat* window_format_ = nullptr;
   Pixmap pixmap_ = 0;
   Picture source_ = 0, shown_part_ = 0, whole_window_ = 0;
