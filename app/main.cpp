@@ -67,6 +67,9 @@ std::string Describe(const TextWarning& warning) {
     case TextWarning::Kind::kSubstitutedFace:
       return Format(_("the font \"%s\" is not installed; drawing text with \"%s\" instead"),
                     warning.file.c_str(), warning.family.c_str());
+    case TextWarning::Kind::kNoTextEngine:
+      return Format(_("cannot load the text engine %s (%s); text is left out"),
+                    Quoted(warning.file).c_str(), warning.family.c_str());
     case TextWarning::Kind::kNoFace:
       break;
   }
@@ -114,9 +117,10 @@ int main(int argc, char** argv) {
         _("will not write a PNG to a terminal; redirect standard output, or name a file"));
   }
 
-  // The one thing kept between runs: which font file the face resolved to (see the README).
+  // What is kept between runs: which font file the face resolved to, and the lettering drawn
+  // with it (see the README).
   if (const std::string cache = UserCacheFolder(); !cache.empty()) {
-    SetFaceCacheFile(cache + "/yokudeki/faces");
+    SetTextCacheFolder(cache + "/yokudeki");
   }
   SetTextWarningHandler(
       [](const TextWarning& warning) { PrintError(AsWarning(Describe(warning))); });
@@ -132,7 +136,9 @@ int main(int argc, char** argv) {
     ScaleRequest file_scale;
     file_scale.user = options.scale;
     const Bitmap picture = form.Image1.Picture()->Scaled(AskedScale(file_scale));
-    if (const Outcome saved = SavePicture(picture, *options.output); !saved.Ok()) {
+    const Outcome saved = SavePicture(picture, *options.output);
+    SaveTextCaches();
+    if (!saved.Ok()) {
       PrintError(
           *options.output == "-"
               ? Format(_("cannot write the picture to standard output: %s"), saved.Error().c_str())
@@ -144,11 +150,18 @@ int main(int argc, char** argv) {
   }
 
   std::unique_ptr<PictureWindow> window = MakePictureWindow();
-  window->SetIcons([] { return std::vector<Bitmap>{DrawIcon(16), DrawIcon(32), DrawIcon(48)}; });
+  // The icons wait until the window is idle, and so does writing what the text drawing learnt:
+  // neither delays the picture.
+  window->SetIcons([] {
+    SaveTextCaches();
+    return std::vector<Bitmap>{DrawIcon(16), DrawIcon(32), DrawIcon(48)};
+  });
   const WindowEnd end = ShowForm(
       form, *window, options.transparency,
       [](const std::string& warning) { PrintError(AsWarning(warning)); }, options.timeout,
       options.scale);
+  // Closed before it was idle: the text's caches are written now, if anything is new.
+  SaveTextCaches();
   if (end.error.empty() && end.reason != WindowEnd::Reason::kSignal) {
     // Closed by the user (or its time ran out): the server frees the window and all that goes with
     // it when the connection closes at exit, and closing it politely first takes a round trip that

@@ -6,10 +6,14 @@
 #include <functional>
 #include <string>
 
-// Where the text drawing remembers, between runs, which font file each face name resolved to;
-// empty, the default, for nowhere. Only Linux's text engine keeps such a cache (see
-// canvas/text/FaceCache.h); GDI finds its faces by itself.
-void SetFaceCacheFile(std::string path);
+// The folder where the text drawing keeps, between runs, which font file each face name resolved
+// to and the lettering it drew; empty, the default, for nowhere. Only Linux's text drawing keeps
+// such caches (canvas/text/FaceCache.h, canvas/lettering/LetteringCache.h); GDI finds its faces
+// and draws its text by itself.
+void SetTextCacheFolder(std::string folder);
+// Writes what the text drawing learnt in this run to that folder, if anything: a file write,
+// best left until the picture is up.
+void SaveTextCaches();
 
 struct TextWarning {
   enum class Kind {
@@ -17,6 +21,7 @@ struct TextWarning {
     kUnreadableFont,   // the font `file` could not be read: `family` draws instead, if not empty
     kNoFace,           // no face at all can be read: text is left out
     kSubstitutedFace,  // the face `file` names is not installed: the Japanese `family` stands in
+    kNoTextEngine,     // the text engine `file` cannot be loaded, for the reason in `family`
   };
   Kind kind;
   std::string file;

@@ -28,6 +28,11 @@ svg="$scratch/usr/share/icons/hicolor/scalable/apps/yokudeki.svg"
 [ -f "$svg" ] && grep -q '<polyline' "$svg" || fail "no scalable icon"
 if command -v xmllint >/dev/null; then xmllint --noout "$svg" || fail "the scalable icon is not XML"; fi
 "$scratch/usr/bin/yokudeki" --version | head -n 1 | grep -qx "yokudeki 2.1.1.1" || fail "--version"
+# The text engine is a module found relative to the program: the installed program draws its
+# text with the installed module, silently.
+[ -n "$(find "$scratch/usr/lib" -path '*/yokudeki/yokudeki-text.so')" ] || fail "no text engine module"
+drawn=$(XDG_CACHE_HOME="$scratch/cache" "$scratch/usr/bin/yokudeki" --seed 0 -o "$scratch/drawn.png" 2>&1) &&
+  [ -z "$drawn" ] && [ -s "$scratch/drawn.png" ] || fail "the installed program does not draw: $drawn"
 grep -q "^License: Expat" "$scratch/usr/share/doc/yokudeki/copyright" || fail "copyright file names no licence"
 
 # Every long option --help lists, with "=" after those that take a value, sorted: the list the
@@ -121,19 +126,31 @@ else
               usr/share/locale/ja/LC_MESSAGES/yokudeki.mo usr/share/man/man1/yokudeki.1.gz \
               usr/share/man/ja/man1/yokudeki.1.gz usr/share/metainfo/org.example.yokudeki.metainfo.xml \
               usr/share/bash-completion/completions/yokudeki usr/share/doc/yokudeki/copyright \
-              usr/share/doc/yokudeki/changelog.gz; do
+              usr/share/doc/yokudeki/changelog.gz usr/lib/x86_64-linux-gnu/yokudeki/yokudeki-text.so; do
     echo "$contents" | grep -q " ./$file\$" || fail "package lacks $file"
   done
   # Hardened as Debian builds it, stripped, and with no static copy of the C++ runtime.
   dpkg-deb -x "$deb" "$scratch/package/root"
   program="$scratch/package/root/usr/bin/yokudeki"
-  readelf -d "$program" | grep -q 'BIND_NOW' || fail "not linked with -z now"
-  readelf -l "$program" | grep -q 'GNU_RELRO' || fail "no RELRO"
+  module="$scratch/package/root/usr/lib/x86_64-linux-gnu/yokudeki/yokudeki-text.so"
   readelf -h "$program" | grep -q 'Position-Independent' || fail "not a PIE"
-  readelf -s --wide "$program" | grep -q '__stack_chk_fail' || fail "no stack protector"
-  readelf -s --wide "$program" | grep -q '__[a-z]*_chk@' || fail "not fortified"
-  readelf -S "$program" | grep -q '\.debug_info' && fail "not stripped"
-  readelf -d "$program" | grep -q 'libstdc++' || fail "the C++ runtime is linked in"
+  for binary in "$program" "$module"; do
+    name=$(basename "$binary")
+    readelf -d "$binary" | grep -q 'BIND_NOW' || fail "$name: not linked with -z now"
+    readelf -l "$binary" | grep -q 'GNU_RELRO' || fail "$name: no RELRO"
+    readelf -s --wide "$binary" | grep -q '__stack_chk_fail' || fail "$name: no stack protector"
+    readelf -s --wide "$binary" | grep -q '__[a-z]*_chk@' || fail "$name: not fortified"
+    readelf -S "$binary" | grep -q '\.debug_info' && fail "$name: not stripped"
+    readelf -d "$binary" | grep -q 'libstdc++' || fail "$name: the C++ runtime is linked in"
+  done
+  # Only the module links the text libraries, and it shows nothing but its entry point.
+  readelf -d "$program" | grep -Eq 'lib(harfbuzz|freetype|fontconfig)' &&
+    fail "the program links the text libraries itself"
+  exported=$(readelf --dyn-syms --wide "$module" | awk '$5 == "GLOBAL" && $7 != "UND" {print $8}')
+  [ "$exported" = "yokudeki_text_engine_2_1_1_1" ] || fail "the module shows: $exported"
+  # The packaged program finds the packaged module beside it and draws its text, silently.
+  drawn=$(XDG_CACHE_HOME="$scratch/package/cache" "$program" --seed 0 -o "$scratch/package/drawn.png" 2>&1) &&
+    [ -z "$drawn" ] && [ -s "$scratch/package/drawn.png" ] || fail "the packaged program does not draw: $drawn"
   # lintian, pedantic and with informational tags: nothing at all to say.
   tags=$(lintian --pedantic -I "$deb" 2>/dev/null || true)
   [ -z "$tags" ] || fail "lintian: $tags"

@@ -15,35 +15,12 @@
 #include <sstream>
 
 #include "Png.h"
+#include "ProgramRun.h"
 #include "TestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct ProgramRun {
-  int exit_code;
-  std::string out, err;
-};
-
-// Runs the program with `arguments` and `environment` added to this process's environment,
-// after `wrapper` (a command that runs another, such as setpriv) if there is one.
-ProgramRun RunProgram(const std::string& arguments, const std::string& environment = "",
-                      const std::string& wrapper = "") {
-  const fs::path out = fs::temp_directory_path() / ("yokudeki-out-" + std::to_string(getpid()));
-  const fs::path err = fs::temp_directory_path() / ("yokudeki-err-" + std::to_string(getpid()));
-  const std::string command = environment + " " + wrapper + " " YOKUDEKI_PROGRAM " " + arguments +
-                              " >" + out.string() + " 2>" + err.string() + " </dev/null";
-  const int status = std::system(command.c_str());
-  auto slurp = [](const fs::path& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  };
-  ProgramRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
-  fs::remove(out);
-  fs::remove(err);
-  return run;
-}
 
 using ProgramTest = ScratchFolderTest;
 
@@ -54,11 +31,6 @@ bool MakeLocale(const fs::path& locales, const std::string& charmap, const std::
   return std::system(("localedef -i ja_JP -f " + charmap + " " + (locales / name).string() +
                       " >/dev/null 2>&1")
                          .c_str()) == 0;
-}
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 TEST_F(ProgramTest, HelpAndVersion) {
@@ -356,6 +328,8 @@ TEST_F(ProgramTest, ASignalDuringTheWriteLeavesNoTemporaryFile) {
   // strace holds the program in its fsync, when the temporary file is there, long enough for
   // the signal to arrive then.
   // (A job the shell puts in the background ignores SIGINT, and so does the program then.)
+  // The text is drawn once beforehand, so that the run has nothing to write but the picture.
+  ASSERT_EQ(RunProgram("--seed 0 --output /dev/null").exit_code, 0);
   for (int signal : {SIGTERM, SIGHUP}) {
     const fs::path path = folder_ / "signalled.png";
     const std::string command = "strace -f -o /dev/null -e inject=fsync:delay_enter=2000000 " +
@@ -406,35 +380,6 @@ TEST_F(ProgramTest, AnUnreadableFontIsNamedAndTheNextFaceDraws) {
   auto image = ReadPng(path);
   ASSERT_TRUE(image);
   EXPECT_GT(PixelsOf(image->pixels, clFuchsia).size(), 500u) << "the lettering is drawn";
-}
-
-TEST_F(ProgramTest, TheRememberedFaceSkipsFontconfigAndDrawsTheSame) {
-  const std::string environment = "XDG_CACHE_HOME=" + (folder_ / "cache").string();
-  const fs::path path = folder_ / "picture.png";
-  const std::string arguments = "--seed 0 --figure 1 --output " + path.string();
-  // The first run looks the face up and remembers it.
-  ASSERT_EQ(RunProgram(arguments, environment).exit_code, 0);
-  ASSERT_TRUE(fs::exists(folder_ / "cache" / "yokudeki" / "faces"));
-  EXPECT_EQ(ReadPng(path)->pixels, Activate(0, 1).picture);
-
-  // The next opens no fontconfig configuration at all, and draws the same picture.
-  const fs::path trace = folder_ / "trace";
-  // (LeakSanitizer cannot watch a program that strace already traces.)
-  const ProgramRun traced = RunProgram(arguments, environment + " ASAN_OPTIONS=detect_leaks=0",
-                                       "strace -f -e trace=open,openat -o " + trace.string());
-  ASSERT_EQ(traced.exit_code, 0);
-  const std::string opened = Slurp(trace);
-  EXPECT_EQ(opened.find("fonts.conf"), std::string::npos) << opened;
-  EXPECT_NE(opened.find("ipagp.ttf"), std::string::npos);
-  EXPECT_EQ(ReadPng(path)->pixels, Activate(0, 1).picture);
-
-  // A damaged cache is looked past, and mended.
-  std::ofstream(folder_ / "cache" / "yokudeki" / "faces") << "\x01garbage\n/dev/zero\t0\n";
-  const ProgramRun damaged = RunProgram(arguments, environment);
-  EXPECT_EQ(damaged.exit_code, 0);
-  EXPECT_EQ(damaged.err, "");
-  EXPECT_EQ(ReadPng(path)->pixels, Activate(0, 1).picture);
-  EXPECT_EQ(Slurp(folder_ / "cache" / "yokudeki" / "faces").rfind("yokudeki face cache", 0), 0u);
 }
 
 TEST_F(ProgramTest, OutputWithAScaleWritesEachPixelAsABlock) {

@@ -87,7 +87,9 @@ std::wstring FaceFor(const std::wstring& face) {
 
 }  // namespace
 
-void SetFaceCacheFile(std::string) {}
+void SetTextCacheFolder(std::string) {}
+
+void SaveTextCaches() {}
 
 HFONT CreateGdiFont(const LogFont& record) {
   std::wstring face = ToUtf16(record.Face());

@@ -1,5 +1,5 @@
 // The canvas device of the Linux build: our own pixel rules for lines, rectangles and fills
-// (Raster.h), and our own text engine (canvas/text/) for the lettering.
+// (Raster.h), and our own text drawing (canvas/lettering/, canvas/text/) for the lettering.
 
 #include <algorithm>
 #include <cstdint>
@@ -7,7 +7,7 @@
 
 #include "CanvasDevice.h"
 #include "Raster.h"
-#include "TextEngine.h"
+#include "TextFront.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ class RasterDevice final : public CanvasDevice {
                BrushSettings brush) override {
     std::optional<TColor> cell_fill;
     if (!brush.clear) cell_fill = brush.color;
-    DrawText(bitmap_, x, y, text, font, color, cell_fill);
+    LetterText(bitmap_, x, y, text, font, color, cell_fill);
   }
 
  private:

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <vector>
 
-#include "FileReplacement.h"
+#include "CacheFile.h"
 #include "FontStamp.h"
 
 namespace {
@@ -43,29 +43,11 @@ struct Record {
   std::string file_stamp;
 };
 
-// The cache file's text, if it is a small ordinary file: never a pipe that would block, a
-// device that never ends, or a file too large to be ours.
-std::optional<std::string> CacheText(const std::string& path) {
-  constexpr off_t kLargestCache = 64 * 1024;
-  const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (descriptor < 0) return std::nullopt;
-  struct stat status {};
-  std::optional<std::string> text;
-  if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
-      status.st_size <= kLargestCache) {
-    text.emplace(static_cast<std::size_t>(status.st_size), '\0');
-    if (read(descriptor, text->data(), text->size()) != static_cast<ssize_t>(text->size())) {
-      text.reset();
-    }
-  }
-  close(descriptor);
-  return text;
-}
-
 // The records of a cache file written under `stamp`; none for a file that is not one.
 std::vector<Record> ReadRecords(const std::string& path, const std::string& stamp) {
   std::vector<Record> records;
-  const std::optional<std::string> text = CacheText(path);
+  constexpr std::size_t kLargestCache = 64 * 1024;
+  const std::optional<std::string> text = ReadCacheFile(path, kLargestCache);
   if (!text) return records;
   std::istringstream in(*text);
   std::string line;
@@ -110,22 +92,11 @@ void FaceCache::Remember(const std::string& family, const FaceFile& file) const 
   }
   records.push_back({family, file, StatStamp(file.path)});
 
-  // The folder, private to the user, then the file replaced whole.
-  const std::size_t slash = path_.rfind('/');
-  if (slash == std::string::npos || slash == 0) return;
-  for (std::size_t at = path_.find('/', 1); at != std::string::npos && at <= slash;
-       at = path_.find('/', at + 1)) {
-    mkdir(path_.substr(0, at).c_str(), 0700);
-  }
   std::ostringstream text;
   text << kHeader << '\n' << stamp << '\n';
   for (const Record& record : records) {
     text << record.family << '\t' << record.file.path << '\t' << record.file.index << '\t'
          << record.file.family << '\t' << record.file_stamp << '\n';
   }
-  // The cache is an ordinary file of our own: whatever else has its name (a link, a pipe) is
-  // taken away, not written through. A cache that cannot be written is only slower next time.
-  struct stat status {};
-  if (lstat(path_.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) unlink(path_.c_str());
-  [[maybe_unused]] const Outcome written = ReplaceWholeFile(path_, text.str());
+  WriteCacheFile(path_, text.str());
 }

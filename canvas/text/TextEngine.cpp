@@ -128,4 +128,4 @@ std::optional<TextMetrics> MeasureText(std::string_view name, int height, std::s
                      size.ascent,       size.cell - size.ascent, layout.advance};
 }
 
-void SetFaceCacheFile(std::string path) { Engine::Instance().SetCacheFile(std::move(path)); }
+void SetEngineFaceCacheFile(std::string path) { Engine::Instance().SetCacheFile(std::move(path)); }

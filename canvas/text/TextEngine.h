@@ -33,3 +33,7 @@ struct TextMetrics {
   double advance = 0;
 };
 std::optional<TextMetrics> MeasureText(std::string_view name, int height, std::string_view text);
+
+// Where the engine remembers which font file each face name resolved to (FaceCache.h); empty,
+// the default, for nowhere.
+void SetEngineFaceCacheFile(std::string path);

@@ -1,0 +1,36 @@
+#include "Lettering.h"
+
+namespace {
+
+// The runs of pixels of `mark` in `drawn`, rows from the top and runs from the left.
+std::vector<Span> RunsOf(const Bitmap& drawn, TColor mark) {
+  std::vector<Span> runs;
+  const TColor* pixel = drawn.Pixels().data();
+  for (std::int32_t y = 0; y < drawn.Height(); ++y) {
+    for (std::int32_t x = 0; x < drawn.Width();) {
+      if (pixel[x] != mark) {
+        ++x;
+        continue;
+      }
+      const std::int32_t left = x;
+      while (x < drawn.Width() && pixel[x] == mark) ++x;
+      runs.push_back({y, left, x});
+    }
+    pixel += drawn.Width();
+  }
+  return runs;
+}
+
+}  // namespace
+
+Lettering LetteringOf(const Bitmap& drawn, TColor cell_mark, TColor glyph_mark) {
+  return {RunsOf(drawn, ColorBits(cell_mark)), RunsOf(drawn, ColorBits(glyph_mark))};
+}
+
+void PaintLettering(Bitmap& bitmap, const Lettering& lettering, TColor color,
+                    std::optional<TColor> cell_fill) {
+  if (cell_fill) {
+    for (const Span& span : lettering.cells) bitmap.FillSpan(span.left, span.right, span.y, *cell_fill);
+  }
+  for (const Span& span : lettering.glyphs) bitmap.FillSpan(span.left, span.right, span.y, color);
+}

@@ -1,0 +1,198 @@
+#include "LetteringCache.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+
+#include "CacheFile.h"
+#include "FontStamp.h"
+
+namespace {
+
+constexpr char kHeader[] = "yokudeki lettering 1";
+constexpr std::size_t kMostRecords = 64;
+constexpr std::size_t kLargestCache = 16 * 1024 * 1024;
+
+// Reads the cache file's parts in order; any part missing or malformed stops it for good.
+class Reader {
+ public:
+  explicit Reader(std::string_view bytes) : rest_(bytes) {}
+
+  bool Ok() const { return ok_; }
+  bool AtEnd() const { return rest_.empty(); }
+
+  std::string_view Line() {
+    const std::size_t end = rest_.find('\n');
+    if (!ok_ || end == std::string_view::npos) return Fail();
+    const std::string_view line = rest_.substr(0, end);
+    rest_.remove_prefix(end + 1);
+    return line;
+  }
+
+  std::vector<Span> Spans(std::size_t count, int width, int height) {
+    std::vector<Span> spans;
+    if (!ok_ || count > rest_.size() / 12) {
+      Fail();
+      return spans;
+    }
+    spans.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      const Span span{Int32(), Int32(), Int32()};
+      // A span off the picture, or backwards, was never written by us.
+      if (span.y < 0 || span.y >= height || span.left < 0 || span.left >= span.right ||
+          span.right > width) {
+        Fail();
+        return {};
+      }
+      spans.push_back(span);
+    }
+    return spans;
+  }
+
+ private:
+  std::string_view Fail() {
+    ok_ = false;
+    return {};
+  }
+  std::int32_t Int32() {
+    std::uint32_t value = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+      value |= std::uint32_t{static_cast<unsigned char>(rest_.front())} << shift;
+      rest_.remove_prefix(1);
+    }
+    return static_cast<std::int32_t>(value);
+  }
+
+  std::string_view rest_;
+  bool ok_ = true;
+};
+
+void PutInt32(std::string& out, std::int32_t value) {
+  const auto bits = static_cast<std::uint32_t>(value);
+  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>(bits >> shift));
+}
+
+std::vector<std::string_view> Fields(std::string_view line) {
+  std::vector<std::string_view> fields;
+  for (std::size_t start = 0;;) {
+    const std::size_t tab = line.find('\t', start);
+    fields.push_back(line.substr(start, tab - start));
+    if (tab == std::string_view::npos) return fields;
+    start = tab + 1;
+  }
+}
+
+std::optional<std::size_t> Count(std::string_view text) {
+  std::size_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return value;
+}
+
+// The picture size a key names: its 17th and 18th fields.
+bool SizeOfKey(std::string_view key, int& width, int& height) {
+  const std::vector<std::string_view> fields = Fields(key);
+  if (fields.size() < 20) return false;
+  const auto w = Count(fields[16]), h = Count(fields[17]);
+  if (!w || !h || *w > 1 << 20 || *h > 1 << 20) return false;
+  width = static_cast<int>(*w);
+  height = static_cast<int>(*h);
+  return true;
+}
+
+}  // namespace
+
+std::string LetteringKey(const LogFont& record, std::string_view text, int x, int y, int width,
+                         int height, bool cells) {
+  const std::string face = record.Face();
+  for (std::string_view part : {std::string_view(face), text}) {
+    if (part.find_first_of(std::string_view("\t\n\0", 3)) != std::string_view::npos) return "";
+  }
+  std::string key = face;
+  for (long value : {long{record.Height}, long{record.Width}, long{record.Escapement},
+                     long{record.Orientation}, long{record.Weight}, long{record.Italic},
+                     long{record.Underline}, long{record.StrikeOut}, long{record.CharSet},
+                     long{record.OutPrecision}, long{record.ClipPrecision}, long{record.Quality},
+                     long{record.PitchAndFamily}, long{x}, long{y}, long{width}, long{height},
+                     long{cells}}) {
+    key += '\t';
+    key += std::to_string(value);
+  }
+  key += '\t';
+  key += text;
+  return key;
+}
+
+void LetteringCache::Load() {
+  loaded_ = true;
+  if (path_.empty()) return;
+  stamp_ = FontconfigStamp();
+  const std::optional<std::string> bytes = ReadCacheFile(path_, kLargestCache);
+  if (!bytes) return;
+  Reader in(*bytes);
+  if (in.Line() != kHeader || in.Line() != stamp_) return;
+  while (in.Ok() && !in.AtEnd() && records_.size() < kMostRecords) {
+    Record record;
+    record.key = in.Line();
+    const std::vector<std::string_view> about = Fields(in.Line());
+    int width = 0, height = 0;
+    if (!in.Ok() || about.size() != 4 || !SizeOfKey(record.key, width, height)) return;
+    const auto cells = Count(about[2]), glyphs = Count(about[3]);
+    if (!cells || !glyphs) return;
+    record.face_file = about[0];
+    record.face_stamp = about[1];
+    record.lettering.cells = in.Spans(*cells, width, height);
+    record.lettering.glyphs = in.Spans(*glyphs, width, height);
+    if (!in.Ok()) return;
+    records_.push_back(std::move(record));
+  }
+}
+
+std::optional<Lettering> LetteringCache::Find(const std::string& key, int width, int height) {
+  if (!loaded_) Load();
+  int key_width = 0, key_height = 0;
+  if (key.empty() || !SizeOfKey(key, key_width, key_height) || key_width != width ||
+      key_height != height) {
+    return std::nullopt;
+  }
+  for (const Record& record : records_) {
+    if (record.key != key) continue;
+    if (record.face_file.empty() || StatStamp(record.face_file) != record.face_stamp) {
+      return std::nullopt;
+    }
+    return record.lettering;
+  }
+  return std::nullopt;
+}
+
+void LetteringCache::Remember(const std::string& key, const std::string& face_file,
+                              const Lettering& lettering) {
+  if (!loaded_) Load();
+  if (path_.empty() || key.empty() || face_file.empty() ||
+      face_file.find_first_of("\t\n") != std::string::npos) {
+    return;
+  }
+  std::erase_if(records_, [&key](const Record& record) { return record.key == key; });
+  if (records_.size() >= kMostRecords) records_.erase(records_.begin());
+  records_.push_back({key, face_file, StatStamp(face_file), lettering});
+  changed_ = true;
+}
+
+void LetteringCache::Save() {
+  if (!changed_) return;
+  changed_ = false;
+  std::string bytes = std::string(kHeader) + '\n' + stamp_ + '\n';
+  for (const Record& record : records_) {
+    bytes += record.key + '\n' + record.face_file + '\t' + record.face_stamp + '\t' +
+             std::to_string(record.lettering.cells.size()) + '\t' +
+             std::to_string(record.lettering.glyphs.size()) + '\n';
+    for (const std::vector<Span>* spans : {&record.lettering.cells, &record.lettering.glyphs}) {
+      for (const Span& span : *spans) {
+        PutInt32(bytes, span.y);
+        PutInt32(bytes, span.left);
+        PutInt32(bytes, span.right);
+      }
+    }
+  }
+  WriteCacheFile(path_, bytes);
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+// The lettering drawn by earlier runs, kept in the user's cache folder beside the face cache, so
+// that a start with nothing new to draw paints its text from there without loading the text
+// engine. A record holds the lettering of one TextOut: everything that decides it (the font
+// record, the text, where it starts, the picture's size, whether the cells are filled) and the
+// font file that drew it. It is used only while it is still right: the file as a whole was
+// written under the same fontconfig stamp as now (FontStamp.h), and the font file still has the
+// identity, size and time it had. Anything else, a damaged file or one that is not an ordinary
+// small file, means drawing the text again, quietly.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Font.h"
+#include "Lettering.h"
+
+// Everything one TextOut's lettering depends on, as a line of text; empty where it cannot be
+// one (a tab or a line break in the text or the face name).
+std::string LetteringKey(const LogFont& record, std::string_view text, int x, int y, int width,
+                         int height, bool cells);
+
+class LetteringCache {
+ public:
+  // `path` names the cache file; empty for none.
+  explicit LetteringCache(std::string path) : path_(std::move(path)) {}
+
+  // The lettering remembered under `key` for a picture of `width` × `height`, if it is still
+  // right. The file is read, and the stamps taken, on the first call only.
+  std::optional<Lettering> Find(const std::string& key, int width, int height);
+  // Remembers `lettering`, drawn with the font file `face_file`, under `key`, until Save.
+  void Remember(const std::string& key, const std::string& face_file, const Lettering& lettering);
+  // Replaces the cache file whole with what it now knows, if anything was remembered since it
+  // was read; does nothing on failure.
+  void Save();
+
+ private:
+  struct Record {
+    std::string key, face_file, face_stamp;
+    Lettering lettering;
+  };
+  void Load();
+
+  std::string path_;
+  bool loaded_ = false;
+  bool changed_ = false;
+  std::string stamp_;  // fontconfig's, taken once
+  std::vector<Record> records_;
+};
