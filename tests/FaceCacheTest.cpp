@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "FaceCache.h"
+#include "FontStamp.h"
 #include "TestSupport.h"
 
 namespace {
@@ -149,6 +150,45 @@ TEST_F(FaceCacheTest, AFontAddedToASubfolderOfAFontFolderIsAMiss) {
   fs::copy_file(kFont, fonts / "new.ttf");
   fs::last_write_time(fonts, fs::last_write_time(fonts) + std::chrono::seconds(2));
   EXPECT_FALSE(cache.Find("F"));
+  unsetenv("XDG_DATA_HOME");
+}
+
+TEST_F(FaceCacheTest, TheRecordedSetUpNoticesWhatTheFullStampNotices) {
+  // Each change to a user's font folders or fontconfig's variables, checked both ways: the
+  // recorded set-up no longer holds, and the full stamp differs.
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& fonts)> change;
+  };
+  const Case cases[] = {
+      {"a font in a subfolder",
+       [](const fs::path& fonts) { fs::copy_file(kFont, fonts / "mine" / "deep" / "new.ttf"); }},
+      {"a new subfolder", [](const fs::path& fonts) { fs::create_directory(fonts / "other"); }},
+      {"a subfolder removed", [](const fs::path& fonts) { fs::remove(fonts / "mine" / "deep"); }},
+      {"the font folder removed", [](const fs::path& fonts) { fs::remove_all(fonts); }},
+      {"fontconfig's variables",
+       [](const fs::path&) { setenv("FONTCONFIG_PATH", "/nonexistent", 1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path data = folder_ / c.what;
+    const fs::path fonts = data / "fonts";
+    fs::create_directories(fonts / "mine" / "deep");
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    const FontSetUp before = ReadFontSetUp();
+    const std::string stamp = FontconfigStamp();
+    EXPECT_TRUE(StillTheSame(before));
+    c.change(fonts);
+    // A later time than the folders had: file systems keep times coarsely.
+    for (const fs::path& folder : {fonts, fonts / "mine", fonts / "mine" / "deep"}) {
+      std::error_code error;
+      const fs::file_time_type time = fs::last_write_time(folder, error);
+      if (!error) fs::last_write_time(folder, time + std::chrono::seconds(2), error);
+    }
+    EXPECT_FALSE(StillTheSame(before));
+    EXPECT_NE(FontconfigStamp(), stamp);
+    unsetenv("FONTCONFIG_PATH");
+  }
   unsetenv("XDG_DATA_HOME");
 }
 

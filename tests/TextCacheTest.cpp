@@ -81,11 +81,10 @@ TEST_F(TextCacheTest, LetteringThatIsNotRightAnyMoreIsDrawnAnewAndMended) {
        [](const fs::path& file) { fs::resize_file(file, fs::file_size(file) / 2); }, ""},
       {"a span off the picture",
        [](const fs::path& file) {
-         // After the header, the stamp, the first record's key and its counts come its spans,
+         // After the first record's line naming its font file and its counts come its spans,
          // each three 32-bit numbers: the first span's right end is made 1 000 000.
          std::string bytes = Slurp(file);
-         std::size_t at = 0;
-         for (int line = 0; line < 4; ++line) at = bytes.find('\n', at) + 1;
+         const std::size_t at = bytes.find('\n', bytes.find("ipagp.ttf\t")) + 1;
          const std::uint32_t right = 1'000'000;
          for (int i = 0; i < 4; ++i) bytes[at + 8 + i] = static_cast<char>(right >> (8 * i));
          std::ofstream(file, std::ios::binary) << bytes;

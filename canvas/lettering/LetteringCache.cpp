@@ -9,8 +9,9 @@
 
 namespace {
 
-constexpr char kHeader[] = "yokudeki lettering 1";
+constexpr char kHeader[] = "yokudeki lettering 2";
 constexpr std::size_t kMostRecords = 64;
+constexpr std::size_t kMostFolders = 4096;
 constexpr std::size_t kLargestCache = 16 * 1024 * 1024;
 
 // Reads the cache file's parts in order; any part missing or malformed stops it for good.
@@ -126,11 +127,21 @@ std::string LetteringKey(const LogFont& record, std::string_view text, int x, in
 void LetteringCache::Load() {
   loaded_ = true;
   if (path_.empty()) return;
-  stamp_ = FontconfigStamp();
   const std::optional<std::string> bytes = ReadCacheFile(path_, kLargestCache);
   if (!bytes) return;
   Reader in(*bytes);
-  if (in.Line() != kHeader || in.Line() != stamp_) return;
+  if (in.Line() != kHeader) return;
+  // What fontconfig's answers depended on when the file was written.
+  FontSetUp written{std::string(in.Line()), {}};
+  const std::optional<std::size_t> folders = Count(in.Line());
+  if (!in.Ok() || !folders || *folders > kMostFolders) return;
+  for (std::size_t i = 0; i < *folders; ++i) {
+    const std::vector<std::string_view> fields = Fields(in.Line());
+    if (!in.Ok() || fields.size() != 2) return;
+    written.folders.emplace_back(fields[1], fields[0]);
+  }
+  if (!StillTheSame(written)) return;
+  set_up_ = std::move(written);
   while (in.Ok() && !in.AtEnd() && records_.size() < kMostRecords) {
     Record record;
     record.key = in.Line();
@@ -181,7 +192,15 @@ void LetteringCache::Remember(const std::string& key, const std::string& face_fi
 void LetteringCache::Save() {
   if (!changed_) return;
   changed_ = false;
-  std::string bytes = std::string(kHeader) + '\n' + stamp_ + '\n';
+  // Written under the set-up that holds now: read again if the file's was not.
+  if (!set_up_) set_up_ = ReadFontSetUp();
+  std::string bytes = std::string(kHeader) + '\n' + set_up_->settings + '\n' +
+                      std::to_string(set_up_->folders.size()) + '\n';
+  for (const auto& [folder, stamp] : set_up_->folders) {
+    // A name that would break the file's lines: nothing is kept.
+    if (folder.find_first_of("\t\n") != std::string::npos) return;
+    bytes += stamp + '\t' + folder + '\n';
+  }
   for (const Record& record : records_) {
     bytes += record.key + '\n' + record.face_file + '\t' + record.face_stamp + '\t' +
              std::to_string(record.lettering.cells.size()) + '\t' +

@@ -4,8 +4,8 @@
 // that a start with nothing new to draw paints its text from there without loading the text
 // engine. A record holds the lettering of one TextOut: everything that decides it (the font
 // record, the text, where it starts, the picture's size, whether the cells are filled) and the
-// font file that drew it. It is used only while it is still right: the file as a whole was
-// written under the same fontconfig stamp as now (FontStamp.h), and the font file still has the
+// font file that drew it. It is used only while it is still right: what fontconfig's answers
+// depend on (FontStamp.h) is as the file recorded it, and the font file still has the
 // identity, size and time it had. Anything else, a damaged file or one that is not an ordinary
 // small file, means drawing the text again, quietly.
 
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Font.h"
+#include "FontStamp.h"
 #include "Lettering.h"
 
 // Everything one TextOut's lettering depends on, as a line of text; empty where it cannot be
@@ -46,6 +47,6 @@ class LetteringCache {
   std::string path_;
   bool loaded_ = false;
   bool changed_ = false;
-  std::string stamp_;  // fontconfig's, taken once
+  std::optional<FontSetUp> set_up_;  // fontconfig's, as the file recorded it, if it still holds
   std::vector<Record> records_;
 };

@@ -3,11 +3,10 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <set>
-#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -18,33 +17,37 @@ std::string Environment(const char* name) {
   return value ? value : "";
 }
 
-// FNV-1a, 64 bits: the folders' stamps in one short word.
-void Mix(std::uint64_t& hash, const void* data, std::size_t size) {
-  for (std::size_t i = 0; i < size; ++i) {
-    hash ^= static_cast<const unsigned char*>(data)[i];
-    hash *= 0x100000001b3ull;
-  }
+// A folder's identity and time, "-" for anything that is not a folder.
+std::string FolderStamp(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return "-";
+  return std::to_string(status.st_dev) + ':' + std::to_string(status.st_ino) + ':' +
+         std::to_string(status.st_mtim.tv_sec) + '.' + std::to_string(status.st_mtim.tv_nsec);
 }
 
-// The identity and time of `root` and of every folder below it, links to folders followed
-// (fontconfig follows them too) but each folder once; at most a few thousand folders.
-void MixFolders(std::uint64_t& hash, const std::string& root) {
+// `root` and every folder below it with their stamps, links to folders followed (fontconfig
+// follows them too) but each folder once; at most a few thousand folders. A root that is not
+// there is recorded as such.
+void AddFolders(std::vector<std::pair<std::string, std::string>>& folders,
+                const std::string& root) {
   constexpr std::size_t kMostFolders = 4096;
-  std::set<std::pair<dev_t, ino_t>> seen;
+  std::vector<std::pair<dev_t, ino_t>> seen;
   std::vector<std::string> pending{root};
   while (!pending.empty() && seen.size() < kMostFolders) {
-    const std::string folder = std::move(pending.back());
+    std::string folder = std::move(pending.back());
     pending.pop_back();
     struct stat status {};
-    if (stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
-        !seen.insert({status.st_dev, status.st_ino}).second) {
+    if (stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+      if (folder == root) folders.emplace_back(root, "-");
       continue;
     }
-    const std::int64_t stamp[] = {static_cast<std::int64_t>(status.st_dev),
-                                  static_cast<std::int64_t>(status.st_ino), status.st_mtim.tv_sec,
-                                  status.st_mtim.tv_nsec};
-    Mix(hash, stamp, sizeof stamp);
+    if (std::find(seen.begin(), seen.end(), std::pair(status.st_dev, status.st_ino)) !=
+        seen.end()) {
+      continue;
+    }
+    seen.emplace_back(status.st_dev, status.st_ino);
     DIR* entries = opendir(folder.c_str());
+    folders.emplace_back(folder, FolderStamp(folder));
     if (!entries) continue;
     while (const dirent* entry = readdir(entries)) {
       const std::string name = entry->d_name;
@@ -57,29 +60,18 @@ void MixFolders(std::uint64_t& hash, const std::string& root) {
   }
 }
 
-}  // namespace
-
-std::string StatStamp(const std::string& path) {
-  struct stat status {};
-  if (path.empty() || stat(path.c_str(), &status) != 0) return "-";
-  std::ostringstream stamp;
-  stamp << status.st_dev << ':' << status.st_ino << ':' << status.st_size << ':'
-        << status.st_mtim.tv_sec << '.' << status.st_mtim.tv_nsec;
-  return stamp.str();
-}
-
-std::string FontconfigStamp() {
+// The variables fontconfig reads and the stamps of its configuration files and folders and of
+// its cache folders, as one line.
+std::string Settings() {
   const std::string home = Environment("HOME");
   const std::string config_home =
       Environment("XDG_CONFIG_HOME").empty() ? home + "/.config" : Environment("XDG_CONFIG_HOME");
   const std::string cache_home =
       Environment("XDG_CACHE_HOME").empty() ? home + "/.cache" : Environment("XDG_CACHE_HOME");
-  const std::string data_home =
-      Environment("XDG_DATA_HOME").empty() ? home + "/.local/share" : Environment("XDG_DATA_HOME");
-  std::string stamp;
+  std::string settings;
   for (const char* variable : {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "HOME",
                                "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"}) {
-    stamp += Environment(variable) + '\x1f';
+    settings += Environment(variable) + '\x1f';
   }
   const std::string paths[] = {
       "/etc/fonts",
@@ -93,15 +85,56 @@ std::string FontconfigStamp() {
       "/var/cache/fontconfig",
       cache_home + "/fontconfig",
   };
-  for (const std::string& path : paths) stamp += StatStamp(path) + ' ';
-  std::uint64_t folders = 0xcbf29ce484222325ull;
+  for (const std::string& path : paths) settings += StatStamp(path) + ' ';
+  return settings;
+}
+
+}  // namespace
+
+std::string StatStamp(const std::string& path) {
+  struct stat status {};
+  if (path.empty() || stat(path.c_str(), &status) != 0) return "-";
+  return std::to_string(status.st_dev) + ':' + std::to_string(status.st_ino) + ':' +
+         std::to_string(status.st_size) + ':' + std::to_string(status.st_mtim.tv_sec) + '.' +
+         std::to_string(status.st_mtim.tv_nsec);
+}
+
+FontSetUp ReadFontSetUp() {
+  FontSetUp set_up{Settings(), {}};
+  const std::string home = Environment("HOME");
+  const std::string data_home =
+      Environment("XDG_DATA_HOME").empty() ? home + "/.local/share" : Environment("XDG_DATA_HOME");
   for (const std::string& root :
        {std::string("/usr/share/fonts"), std::string("/usr/local/share/fonts"), home + "/.fonts",
         data_home + "/fonts"}) {
-    Mix(folders, root.data(), root.size() + 1);
-    MixFolders(folders, root);
+    AddFolders(set_up.folders, root);
+  }
+  return set_up;
+}
+
+bool StillTheSame(const FontSetUp& recorded) {
+  if (Settings() != recorded.settings) return false;
+  for (const auto& [folder, stamp] : recorded.folders) {
+    if (FolderStamp(folder) != stamp) return false;
+  }
+  return true;
+}
+
+std::string FontconfigStamp() {
+  const FontSetUp set_up = ReadFontSetUp();
+  // FNV-1a, 64 bits: the folders' stamps in one short word.
+  std::uint64_t hash = 0xcbf29ce484222325ull;
+  for (const auto& [folder, stamp] : set_up.folders) {
+    for (const std::string* text : {&folder, &stamp}) {
+      for (const char c : *text) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001b3ull;
+      }
+      hash ^= 0;
+      hash *= 0x100000001b3ull;
+    }
   }
   char hex[17];
-  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(folders));
-  return stamp + hex;
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+  return set_up.settings + hex;
 }

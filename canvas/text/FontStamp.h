@@ -4,6 +4,8 @@
 // and time, and one line for everything fontconfig's answers depend on.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 // A file's or folder's identity, size and time, or "-" where there is none.
 std::string StatStamp(const std::string& path);
@@ -16,3 +18,15 @@ std::string StatStamp(const std::string& path);
 // removing a font changes its folder's time even when nobody runs fc-cache. A font added by
 // hand to a folder that only a configuration file names, without fc-cache, goes unnoticed.
 std::string FontconfigStamp();
+
+// The same, kept whole so that a later run can check it again without walking the folders:
+// the variables and the configuration's stamps, and every font folder with its stamp.
+struct FontSetUp {
+  std::string settings;
+  std::vector<std::pair<std::string, std::string>> folders;  // path, identity and time
+};
+FontSetUp ReadFontSetUp();
+// True when `recorded` still holds: the same variables and configuration, and every folder
+// with the identity and time it had. A folder's time changes when anything is added to it,
+// removed or renamed, so no folder can have appeared below them either.
+bool StillTheSame(const FontSetUp& recorded);
