@@ -3,8 +3,25 @@
 #include <clocale>
 #include <cstdarg>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
+#include <string>
+
+#if __has_include(<libintl.h>)
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#if __has_include(<libintl.h>)
+std::string BesideProgram(const char* relative) {
+  char program[4096];
+  const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
+  if (length <= 0) return {};
+  std::string path(program, static_cast<std::size_t>(length));
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {};
+  path.resize(slash + 1);
+  return path + relative;
+}
+#endif
 
 void SetUpTranslation() {
 #if __has_include(<libintl.h>)
@@ -12,11 +29,9 @@ void SetUpTranslation() {
   // and the rest keep the C conventions the program's own formats were written for.
   std::setlocale(LC_MESSAGES, "");
   std::setlocale(LC_CTYPE, "");
-  namespace fs = std::filesystem;
-  std::error_code error;
-  const fs::path beside =
-      fs::read_symlink("/proc/self/exe", error).parent_path() / YOKUDEKI_LOCALE_DIR_FROM_PROGRAM;
-  const bool found = !error && fs::is_directory(beside, error);
+  const std::string beside = BesideProgram(YOKUDEKI_LOCALE_DIR_FROM_PROGRAM);
+  struct stat status {};
+  const bool found = !beside.empty() && stat(beside.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
   bindtextdomain("yokudeki", found ? beside.c_str() : YOKUDEKI_LOCALE_DIR);
   textdomain("yokudeki");
 #endif

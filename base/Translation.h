@@ -25,5 +25,10 @@ const char* Translate(const char* message);
 // speak the same, else where the install put them.
 void SetUpTranslation();
 
+#if __has_include(<libintl.h>)
+// `relative` joined to the folder the running program is in; empty where that is unknown.
+std::string BesideProgram(const char* relative);
+#endif
+
 // printf into a string. A translation may reorder the values: "%2$s … %1$s".
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,15 +1,15 @@
 #include "TextFront.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "Lettering.h"
 #include "LetteringCache.h"
 #include "TextModule.h"
 #include "TextWarnings.h"
+#include "Translation.h"
 
 namespace {
 
@@ -20,11 +20,11 @@ constexpr TColor kCellMark = 0x000001, kGlyphMark = 0x000002;
 // The module beside the program (in the build tree, and wherever an installed tree was moved
 // to), else where it was installed.
 std::string ModulePath() {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  const fs::path beside =
-      fs::read_symlink("/proc/self/exe", error).parent_path() / YOKUDEKI_TEXT_MODULE_FROM_PROGRAM;
-  if (!error && fs::is_regular_file(beside, error)) return beside.lexically_normal();
+  const std::string beside = BesideProgram(YOKUDEKI_TEXT_MODULE_FROM_PROGRAM);
+  struct stat status {};
+  if (!beside.empty() && stat(beside.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+    return beside;
+  }
   return YOKUDEKI_TEXT_MODULE;
 }
 
