@@ -86,7 +86,10 @@ Monitors ReadMonitors(Display* display, int screen) {
       XRRFreeMonitors(found);
     }
   }
-  if (XineramaQueryExtension(display, &event_base, &error_base) && XineramaIsActive(display)) {
+  // Xinerama only where RandR does not tell the monitors apart: an older server, or screens
+  // joined by Xinerama itself.
+  if (monitors.size() < 2 && XineramaQueryExtension(display, &event_base, &error_base) &&
+      XineramaIsActive(display)) {
     int count = 0;
     if (XineramaScreenInfo* heads = XineramaQueryScreens(display, &count)) {
       if (count > static_cast<int>(monitors.size())) {
