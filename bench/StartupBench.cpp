@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -69,6 +70,7 @@ using PictureCheck = std::function<bool(const Bitmap& screen)>;
 // started, each event stamped as it arrived: its place, when it was mapped, and each damage.
 struct Sightings {
   std::mutex mutex;
+  std::condition_variable damaged;  // told of each damage as it is recorded
   Window window = 0;
   int x = 0, y = 0;
   std::optional<Clock::time_point> mapped;
@@ -110,6 +112,7 @@ void Watch(const std::string& name, Sightings& seen, std::atomic<bool>& ready,
         XDamageSubtract(display, damage, None, None);
         XFlush(display);
         seen.damages.push_back(now);
+        seen.damaged.notify_one();
       }
     }
     poll(&waiting, 1, 5);
@@ -137,16 +140,16 @@ Timing Measure(XServer& server, const std::vector<std::string>& arguments,
     Clock::time_point last_damage;
     std::size_t damages;
     {
-      std::lock_guard lock(seen.mutex);
+      // Asleep until the watcher records a damage: the bench takes no processor meanwhile.
+      std::unique_lock lock(seen.mutex);
+      seen.damaged.wait_until(lock, give_up,
+                              [&] { return seen.damages.size() != looked_at; });
       damages = seen.damages.size();
       if (damages) last_damage = seen.damages.back();
       x = seen.x;
       y = seen.y;
     }
-    if (damages == looked_at) {
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-      continue;
-    }
+    if (damages == looked_at) continue;
     looked_at = damages;
     if (complete(server.Screenshot(x, y, 450, 450))) painted = last_damage;
   }
