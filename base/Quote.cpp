@@ -12,6 +12,8 @@
 #include <langinfo.h>
 #endif
 
+#include "Translation.h"
+
 namespace {
 
 constexpr std::size_t kLongest = 200;  // characters shown before the cut
@@ -75,6 +77,7 @@ std::size_t LocaleLength(std::string_view text, std::size_t at) {
 }  // namespace
 
 std::string Quoted(std::string_view text) {
+  PrepareMessages();
   const bool locale = LocaleEncoding();
   std::string quoted = "'";
   std::size_t shown = 0;

@@ -3,9 +3,11 @@
 #include <clocale>
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 #if __has_include(<libintl.h>)
+#include <libintl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -23,7 +25,12 @@ std::string BesideProgram(const char* relative) {
 }
 #endif
 
-void SetUpTranslation() {
+namespace {
+
+bool wanted = false;
+std::once_flag loaded;
+
+void LoadTranslation() {
 #if __has_include(<libintl.h>)
   // Only what messages need: their language, and the character set to print them in. Numbers
   // and the rest keep the C conventions the program's own formats were written for.
@@ -31,11 +38,27 @@ void SetUpTranslation() {
   std::setlocale(LC_CTYPE, "");
   const std::string beside = BesideProgram(YOKUDEKI_LOCALE_DIR_FROM_PROGRAM);
   struct stat status {};
-  const bool found = !beside.empty() && stat(beside.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+  const bool found =
+      !beside.empty() && stat(beside.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
   bindtextdomain("yokudeki", found ? beside.c_str() : YOKUDEKI_LOCALE_DIR);
   textdomain("yokudeki");
 #endif
 }
+
+}  // namespace
+
+void SetUpTranslation() { wanted = true; }
+
+void PrepareMessages() {
+  if (wanted) std::call_once(loaded, LoadTranslation);
+}
+
+#if !defined(_WIN32) && __has_include(<libintl.h>)
+const char* Translate(const char* message) {
+  PrepareMessages();
+  return gettext(message);
+}
+#endif
 
 std::string Format(const char* format, ...) {
   std::va_list values;

@@ -7,12 +7,13 @@
 
 #include <string>
 
-#if __has_include(<libintl.h>)
-#include <libintl.h>
-#define _(text) gettext(text)
-#elif defined(_WIN32)
+#if defined(_WIN32)
 // `message` in the user's language: Japanese where LANGUAGE begins with "ja" or, without
 // LANGUAGE, where Windows speaks Japanese to the user; else `message` itself.
+const char* Translate(const char* message);
+#define _(text) Translate(text)
+#elif __has_include(<libintl.h>)
+// `message` in the user's language, through gettext, once SetUpTranslation has been called.
 const char* Translate(const char* message);
 #define _(text) Translate(text)
 #else
@@ -20,10 +21,17 @@ const char* Translate(const char* message);
 #endif
 #define N_(text) text
 
-// Takes the language from the environment (LANGUAGE, LC_ALL, LC_MESSAGES, LANG) and finds our
-// translations: in ../share/locale beside the program, so a build tree and a relocated install
-// speak the same, else where the install put them.
+// Messages are to be in the user's language, taken from the environment (LANGUAGE, LC_ALL,
+// LC_MESSAGES, LANG), with our translations found in ../share/locale beside the program, so a
+// build tree and a relocated install speak the same, else where the install put them. The
+// locale is loaded when the first message is made (PrepareMessages), so a run that has nothing
+// to say never loads it. Without this call messages stay as they are written.
 void SetUpTranslation();
+
+// Loads the user's locale now, if SetUpTranslation asked for it and it is not loaded yet:
+// called before making any text for the user that the locale decides, such as the system's
+// words for an error or a name quoted in the locale's encoding. _() calls it itself.
+void PrepareMessages();
 
 #if __has_include(<libintl.h>)
 // `relative` joined to the folder the running program is in; empty where that is unknown.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Process.h"
+#include "Translation.h"
 
 void OpenStandardStreams() {
   for (int descriptor = 0; descriptor <= 2; ++descriptor) {
@@ -23,7 +24,9 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
 Outcome WriteText(std::FILE* stream, std::string_view text) {
   errno = 0;
   if (std::fwrite(text.data(), 1, text.size(), stream) != text.size() || std::fflush(stream) != 0) {
-    return Failure{std::strerror(errno ? errno : EIO)};
+    const int error = errno ? errno : EIO;
+    PrepareMessages();  // the system's words in the user's language
+    return Failure{std::strerror(error)};
   }
   return {};
 }
@@ -36,7 +39,11 @@ Outcome WriteToDescriptor(int descriptor, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = write(descriptor, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return Failure{std::strerror(written < 0 ? errno : EIO)};
+    if (written <= 0) {
+      const int error = written < 0 ? errno : EIO;
+      PrepareMessages();
+      return Failure{std::strerror(error)};
+    }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
   return {};

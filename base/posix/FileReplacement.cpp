@@ -14,10 +14,14 @@
 #include <random>
 
 #include "Signals.h"
+#include "Translation.h"
 
 namespace {
 
-Failure FailureOf(int error) { return Failure{std::strerror(error ? error : EIO)}; }
+Failure FailureOf(int error) {
+  PrepareMessages();  // the system's words in the user's language
+  return Failure{std::strerror(error ? error : EIO)};
+}
 
 // Writes all of `bytes` to `descriptor`; 0, or the error.
 int WriteAll(int descriptor, std::string_view bytes) {

@@ -84,6 +84,7 @@ class Front {
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     auto entry = module ? reinterpret_cast<TextEngineEntry>(dlsym(module, kTextEntryName)) : nullptr;
     if (!entry) {
+      PrepareMessages();  // dlerror speaks the user's language
       const char* why = dlerror();
       warned_ = true;
       WarnOnce({TextWarning::Kind::kNoTextEngine, path, why ? why : ""});
