@@ -135,8 +135,10 @@ int main(int argc, char** argv) {
     // A file has no screen to follow: only the user's scale counts.
     ScaleRequest file_scale;
     file_scale.user = options.scale;
-    const Bitmap picture = form.Image1.Picture()->Scaled(AskedScale(file_scale));
-    const Outcome saved = SavePicture(picture, *options.output);
+    const int factor = AskedScale(file_scale);
+    const std::optional<Bitmap> scaled =
+        factor > 1 ? std::optional<Bitmap>(form.Image1.Picture()->Scaled(factor)) : std::nullopt;
+    const Outcome saved = SavePicture(scaled ? *scaled : *form.Image1.Picture(), *options.output);
     SaveTextCaches();
     if (!saved.Ok()) {
       PrintError(

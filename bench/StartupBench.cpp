@@ -233,15 +233,21 @@ int main(int argc, char** argv) {
            screen.Pixel(20, 225) == TColor{0x000000FF};
   };
 
+  // The bench keeps the program's caches apart from the user's. A warm start finds the lettering
+  // and the face it drew before; a cold one finds neither, as the first start after a font
+  // change does (fontconfig's own caches, which fc-cache keeps up to date, stay).
+  const fs::path caches = fs::temp_directory_path() / ("yokudeki-bench-" + std::to_string(getpid()));
   struct Contender {
     std::string name;
     std::vector<std::string> command;
     const PictureCheck* complete;
-    std::vector<double> mapped, paint, exit;
+    fs::path cache;
+    bool cold = false;
+    std::vector<double> mapped = {}, paint = {}, exit = {};
   };
   std::vector<Contender> contenders = {
-      {"yokudeki", {program, "--seed", "0", "--figure", "1"}, &yokudeki_complete, {}, {}, {}},
-      {"raw Xlib", {floor}, &floor_complete, {}, {}, {}}};
+      {"yokudeki", {program, "--seed", "0", "--figure", "1"}, &yokudeki_complete, caches / "warm"},
+      {"raw Xlib", {floor}, &floor_complete, caches / "warm"}};
   for (int extra = 2; extra < argc; ++extra) {
     std::vector<std::string> command;
     std::istringstream words(argv[extra]);
@@ -250,19 +256,36 @@ int main(int argc, char** argv) {
     command.insert(command.end(), {"--seed", "0", "--figure", "1"});
     std::string name = "(";
     name.append(std::to_string(extra - 1)).append(") ").append(argv[extra]);
-    contenders.push_back({name, command, &yokudeki_complete, {}, {}, {}});
+    contenders.push_back({name, command, &yokudeki_complete, caches / "warm"});
   }
-  for (Contender& contender : contenders) {
-    Measure(server, contender.command, *contender.complete);  // warm the caches once
-  }
-  for (int run = 0; run < runs; ++run) {
-    for (Contender& contender : contenders) {
-      const Timing timing = Measure(server, contender.command, *contender.complete);
-      contender.mapped.push_back(timing.mapped);
-      contender.paint.push_back(timing.first_paint);
-      contender.exit.push_back(timing.exit_after_click);
+  auto measure = [&](const Contender& contender) {
+    setenv("XDG_CACHE_HOME", contender.cache.c_str(), 1);
+    if (contender.cold) fs::remove_all(contender.cache / "yokudeki");
+    return Measure(server, contender.command, *contender.complete);
+  };
+  // In turns, so that all meet the same machine. The cold starts come in a round of their own,
+  // beside the floor again: what they write to the disk would slow whatever ran next.
+  auto run_in_turns = [&](std::vector<Contender>& round) {
+    for (Contender& contender : round) measure(contender);  // warm the caches once
+    for (int run = 0; run < runs; ++run) {
+      for (Contender& contender : round) {
+        const Timing timing = measure(contender);
+        contender.mapped.push_back(timing.mapped);
+        contender.paint.push_back(timing.first_paint);
+        contender.exit.push_back(timing.exit_after_click);
+      }
     }
-  }
+  };
+  run_in_turns(contenders);
+  std::vector<Contender> cold_round = {
+      {"yokudeki, cold: no lettering, no face remembered",
+       {program, "--seed", "0", "--figure", "1"}, &yokudeki_complete, caches / "cold", true},
+      {"raw Xlib, beside the cold starts", {floor}, &floor_complete, caches / "cold"}};
+  run_in_turns(cold_round);
+  contenders.insert(contenders.end(), cold_round.begin(), cold_round.end());
+  const Contender& cold = contenders[contenders.size() - 2];
+  const Contender& cold_floor = contenders.back();
+
   std::printf("%d runs each, Xvfb 1024x768: median [first quartile - third quartile]\n", runs);
   for (const Contender& contender : contenders) {
     std::printf(
@@ -274,16 +297,26 @@ int main(int argc, char** argv) {
         Quartile(contender.paint, 3), Median(contender.exit), Quartile(contender.exit, 1),
         Quartile(contender.exit, 3));
   }
-  // The targets are ratios to the floor in the same run: first paint 2.0, exit 1.3.
+  // The targets are ratios to the floor in the same run: first paint 2.0, exit 1.3; a cold
+  // start's first paint 3.0.
   std::printf(
       "  yokudeki / raw Xlib: first paint %.2f (target 2.0), exit after click %.2f "
-      "(target 1.3)\n",
+      "(target 1.3); cold first paint %.2f (target 3.0)\n",
       Median(contenders[0].paint) / Median(contenders[1].paint),
-      Median(contenders[0].exit) / Median(contenders[1].exit));
+      Median(contenders[0].exit) / Median(contenders[1].exit),
+      Median(cold.paint) / Median(cold_floor.paint));
   const std::string saved = (fs::temp_directory_path() / "yokudeki-bench-memory.png").string();
-  std::printf("peak resident memory (target 12 MB): window %ld kB, --output %ld kB\n",
-              PeakMemory(server, {program}, true),
-              PeakMemory(server, {program, "--seed", "0", "--output", saved}, false));
+  const std::vector<std::string> shown = {program, "--seed", "0", "--figure", "1"};
+  setenv("XDG_CACHE_HOME", (caches / "warm").c_str(), 1);
+  const long warm_window = PeakMemory(server, shown, true);
+  const long warm_file = PeakMemory(server, {program, "--seed", "0", "--output", saved}, false);
+  setenv("XDG_CACHE_HOME", (caches / "cold").c_str(), 1);
+  fs::remove_all(caches / "cold" / "yokudeki");
+  const long cold_window = PeakMemory(server, shown, true);
+  std::printf(
+      "peak resident memory (target 12 MB): window %ld kB, --output %ld kB; cold window %ld kB\n",
+      warm_window, warm_file, cold_window);
   fs::remove(saved);
+  fs::remove_all(caches);
   return 0;
 }

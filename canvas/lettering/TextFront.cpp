@@ -56,10 +56,13 @@ class Front {
     }
     const TextEngineCalls* engine = Engine();
     if (!engine) return;
-    Bitmap scratch(bitmap.Width(), bitmap.Height());
-    engine->draw(scratch, x, y, text, record, kGlyphMark,
+    // A scratch picture of the same size, so that the engine clips as it would on the picture;
+    // given back at once, since fontconfig and the face already take much of the memory.
+    std::optional<Bitmap> scratch(std::in_place, bitmap.Width(), bitmap.Height());
+    engine->draw(*scratch, x, y, text, record, kGlyphMark,
                  cell_fill ? std::optional<TColor>(kCellMark) : std::nullopt);
-    const Lettering lettering = LetteringOf(scratch, kCellMark, kGlyphMark);
+    const Lettering lettering = LetteringOf(*scratch, kCellMark, kGlyphMark);
+    scratch.reset();
     PaintLettering(bitmap, lettering, color, cell_fill);
     // Only lettering drawn as it should be is kept: a start after a warning warns again.
     if (warned_ || key.empty()) return;
