@@ -41,7 +41,10 @@ class Front {
     cache_ = LetteringCache(folder_.empty() ? "" : folder_ + "/lettering");
   }
 
-  void Save() { cache_.Save(); }
+  void Save() {
+    cache_.Save();
+    if (calls_.save) calls_.save();
+  }
 
   void Draw(Bitmap& bitmap, int x, int y, std::string_view text, const LogFont& record,
             TColor color, std::optional<TColor> cell_fill) {
@@ -79,7 +82,7 @@ class Front {
       tried_ = true;
       Load();
     }
-    return calls_.draw && calls_.measure ? &calls_ : nullptr;
+    return calls_.draw && calls_.measure && calls_.save ? &calls_ : nullptr;
   }
 
   void Load() {

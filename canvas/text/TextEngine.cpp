@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "Face.h"
@@ -50,7 +51,7 @@ class Engine {
     if (face && !unreadable.empty()) {
       WarnOnce({TextWarning::Kind::kUnreadableFont, unreadable, face->File().family});
     } else if (face) {
-      cache_.Remember(family, face->File());
+      found_.emplace_back(family, face->File());
     } else {
       face = FirstThatOpens(candidates.partial, unreadable);
       if (face) {
@@ -66,6 +67,11 @@ class Engine {
   }
 
   void SetCacheFile(std::string path) { cache_ = FaceCache(std::move(path)); }
+
+  void SaveCache() {
+    for (const auto& [family, file] : found_) cache_.Remember(family, file);
+    found_.clear();
+  }
 
  private:
   Engine() = default;
@@ -88,6 +94,8 @@ class Engine {
   std::map<std::string, std::unique_ptr<Face>> open_;  // by file and face index
   std::map<std::string, std::vector<const Face*>> by_family_;
   FaceCache cache_{""};
+  // Faces fontconfig found cleanly, for the face cache when the program is idle.
+  std::vector<std::pair<std::string, FaceFile>> found_;
 };
 
 // "@" before a face name asks for its vertical writing.
@@ -129,3 +137,5 @@ std::optional<TextMetrics> MeasureText(std::string_view name, int height, std::s
 }
 
 void SetEngineFaceCacheFile(std::string path) { Engine::Instance().SetCacheFile(std::move(path)); }
+
+void SaveEngineFaceCache() { Engine::Instance().SaveCache(); }

@@ -37,3 +37,6 @@ std::optional<TextMetrics> MeasureText(std::string_view name, int height, std::s
 // Where the engine remembers which font file each face name resolved to (FaceCache.h); empty,
 // the default, for nowhere.
 void SetEngineFaceCacheFile(std::string path);
+// Writes the faces found since the last call to that file: a file write, best left until the
+// picture is up.
+void SaveEngineFaceCache();

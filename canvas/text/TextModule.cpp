@@ -8,4 +8,5 @@ extern "C" __attribute__((visibility("default"))) void YOKUDEKI_TEXT_ENTRY(
   SetTextWarningHandler(host.warn);
   calls.draw = &DrawText;
   calls.measure = &MeasureText;
+  calls.save = &SaveEngineFaceCache;
 }

@@ -22,12 +22,14 @@ struct TextEngineHost {
   std::function<void(const TextWarning&)> warn;  // where the engine's one warning goes
 };
 
-// What the engine does for the program: DrawText and MeasureText (TextEngine.h).
+// What the engine does for the program: DrawText, MeasureText and SaveEngineFaceCache
+// (TextEngine.h).
 struct TextEngineCalls {
   void (*draw)(Bitmap& bitmap, int x, int y, std::string_view text, const LogFont& record,
                TColor color, std::optional<TColor> cell_fill) = nullptr;
   std::optional<TextMetrics> (*measure)(std::string_view name, int height,
                                         std::string_view text) = nullptr;
+  void (*save)() = nullptr;
 };
 
 // The module's one entry point: sets the engine up for `host` and fills in `calls`. The build
