@@ -16,6 +16,7 @@
 #include <optional>
 #include <regex>
 #include <thread>
+#include <utility>
 
 #include "ScreenChecks.h"
 #include "XServer.h"
@@ -191,8 +192,10 @@ TEST_F(WestonTest, TheDesktopShowsThroughTheWhiteAndAClickAnywhereEndsIt) {
     const std::optional<ShownWindow> window =
         WaitForWindow(xwayland, program.Pid(), kWestonDeadline);
     ASSERT_TRUE(window);
-    // weston places the window itself and does not tell XWayland where: find the figure.
+    // weston places the window itself and does not tell XWayland where: find the figure, and
+    // wait until weston has settled it there (two looks agree), as a user's eye would.
     int left = 0, top = 0;
+    std::optional<std::pair<int, int>> seen_at;
     std::size_t mismatches = 0;
     Bitmap output(0, 0);
     const bool shown = WaitUntil(
@@ -200,7 +203,10 @@ TEST_F(WestonTest, TheDesktopShowsThroughTheWhiteAndAClickAnywhereEndsIt) {
           output = OutputShot();
           if (!Find(output, picture, left, top)) return false;
           mismatches = Mismatches(output, picture, left, top);
-          return mismatches == 0;
+          if (mismatches != 0) return false;
+          const bool settled = seen_at == std::pair(left, top);
+          seen_at = std::pair(left, top);
+          return settled;
         },
         kWestonDeadline);
     if (!shown || std::getenv("YOKUDEKI_SCREENSHOTS")) {
