@@ -101,6 +101,9 @@ bool RenderTarget::Prepare(Display* display, Window window, const Surface& surfa
   window_format_ = XRenderFindVisualFormat(display_, surface.visual);
   if (!window_format_ || window_format_->type != PictTypeDirect) return false;
   whole_window_ = XRenderCreatePicture(display_, window_, window_format_, 0, nullptr);
+  XGCValues values{};
+  values.graphics_exposures = False;
+  copy_gc_ = XCreateGC(display_, window_, GCGraphicsExposures, &values);
   return true;
 }
 
@@ -145,15 +148,22 @@ void RenderTarget::Upload(const Bitmap& picture, int width, int height) {
     // A keyed window paints through a clip of its shown pixels.
     shown_part_ = XRenderCreatePicture(display_, window_, window_format_, 0, nullptr);
     XRenderSetPictureClipRectangles(display_, shown_part_, 0, 0, shown, count);
+    XSetClipRectangles(display_, copy_gc_, 0, 0, shown, count, YXBanded);
   }
 }
 
 void RenderTarget::Paint(int x, int y, int width, int height, bool erased) {
   if (!source_) return;
   const auto w = static_cast<unsigned>(width), h = static_cast<unsigned>(height);
-  if (!erased) XRenderFillRectangle(display_, PictOpSrc, whole_window_, &kBackground, x, y, w, h);
+  if (erased) {
+    // The pixmap holds what the window's pixels should be, transparent white included: a plain
+    // copy, which the server does fastest.
+    XCopyArea(display_, pixmap_, window_, copy_gc_, x, y, w, h, x, y);
+    return;
+  }
+  XRenderFillRectangle(display_, PictOpSrc, whole_window_, &kBackground, x, y, w, h);
   // Over the window's own background a 32-bit picture's transparent white lets it show.
-  const int op = alpha_ && !erased ? PictOpOver : PictOpSrc;
+  const int op = alpha_ ? PictOpOver : PictOpSrc;
   XRenderComposite(display_, op, source_, None, shown_part_ ? shown_part_ : whole_window_, x, y,
                    0, 0, x, y, w, h);
 }

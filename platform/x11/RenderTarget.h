@@ -61,4 +61,5 @@ class RenderTarget {
   XRenderPictFormat* window_format_ = nullptr;
   Pixmap pixmap_ = 0;
   Picture source_ = 0, shown_part_ = 0, whole_window_ = 0;
+  GC copy_gc_ = nullptr;
 };
