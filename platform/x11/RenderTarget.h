@@ -1,10 +1,11 @@
 #pragma once
 
-// Where the picture goes on the server, drawn with the RENDER extension. The picture is sent
-// once, into a pixmap: for a 32-bit window with its white transparent, and for the others
-// only its shown pixels matter. Every paint copies it onto the window, where only the shown
-// pixels land: a shaped window is made of them, a 32-bit window's white is transparent, and a
-// keyed window paints through a clip of them.
+// Where the picture goes on the server. The picture is sent once, as rectangles of its colours
+// (RENDER fills), into a pixmap in the window's own format: for a 32-bit window with its white
+// transparent, and for the others only its shown pixels matter. Every paint copies it onto the
+// window, where only the shown pixels land: a shaped window is made of them, a 32-bit window's
+// white is transparent, and a keyed window paints through a clip of them. Where the window's
+// own background goes beneath, RENDER composites the picture over it.
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrender.h>
