@@ -107,6 +107,11 @@ bool RenderTarget::Prepare(Display* display, Window window, const Surface& surfa
   return true;
 }
 
+void RenderTarget::Release() {
+  if (copy_gc_) XFreeGC(display_, copy_gc_);
+  copy_gc_ = nullptr;
+}
+
 void RenderTarget::Upload(const Bitmap& picture, int width, int height) {
   if (source_) {  // a picture shown before gives way to this one
     XRenderFreePicture(display_, source_);

@@ -37,6 +37,13 @@ Result<Window> CreateSurfaceWindow(Display* display, int screen, const Surface& 
 
 class RenderTarget {
  public:
+  RenderTarget() = default;
+  RenderTarget(const RenderTarget&) = delete;
+  RenderTarget& operator=(const RenderTarget&) = delete;
+  // Frees what Xlib holds for the target in this process; the server's side goes with the
+  // connection. Call before the display closes.
+  void Release();
+
   // Learns RENDER's formats for `window` of `surface` (a round trip, better taken before there
   // is a picture). A `shaped` window shows nothing until the first picture. False where RENDER
   // cannot draw on the window's visual.

@@ -50,7 +50,9 @@ class X11Window final : public PictureWindow {
   // when the connection closes; destroying them first would make the close wait while the
   // server repaints the desktop beneath the window.
   ~X11Window() override {
-    if (display_) XCloseDisplay(display_);
+    if (!display_) return;
+    target_.Release();
+    XCloseDisplay(display_);
   }
 
   Result<OpenWindow> Open(int width, int height, Transparency transparency,
