@@ -17,12 +17,17 @@ std::string Environment(const char* name) {
   return value ? value : "";
 }
 
-// A folder's identity and time, "-" for anything that is not a folder.
+// A folder's identity and time.
+std::string StampOf(const struct stat& status) {
+  return std::to_string(status.st_dev) + ':' + std::to_string(status.st_ino) + ':' +
+         std::to_string(status.st_mtim.tv_sec) + '.' + std::to_string(status.st_mtim.tv_nsec);
+}
+
+// The same for `path`, "-" for anything that is not a folder.
 std::string FolderStamp(const std::string& path) {
   struct stat status {};
   if (stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return "-";
-  return std::to_string(status.st_dev) + ':' + std::to_string(status.st_ino) + ':' +
-         std::to_string(status.st_mtim.tv_sec) + '.' + std::to_string(status.st_mtim.tv_nsec);
+  return StampOf(status);
 }
 
 // `root` and every folder below it with their stamps, links to folders followed (fontconfig
@@ -47,7 +52,7 @@ void AddFolders(std::vector<std::pair<std::string, std::string>>& folders,
     }
     seen.emplace_back(status.st_dev, status.st_ino);
     DIR* entries = opendir(folder.c_str());
-    folders.emplace_back(folder, FolderStamp(folder));
+    folders.emplace_back(folder, StampOf(status));
     if (!entries) continue;
     while (const dirent* entry = readdir(entries)) {
       const std::string name = entry->d_name;
@@ -126,12 +131,11 @@ std::string FontconfigStamp() {
   std::uint64_t hash = 0xcbf29ce484222325ull;
   for (const auto& [folder, stamp] : set_up.folders) {
     for (const std::string* text : {&folder, &stamp}) {
-      for (const char c : *text) {
-        hash ^= static_cast<unsigned char>(c);
+      // Each with its terminating NUL, so that no two lists run together alike.
+      for (std::size_t i = 0; i <= text->size(); ++i) {
+        hash ^= static_cast<unsigned char>(text->c_str()[i]);
         hash *= 0x100000001b3ull;
       }
-      hash ^= 0;
-      hash *= 0x100000001b3ull;
     }
   }
   char hex[17];
