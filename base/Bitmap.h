@@ -6,6 +6,20 @@
 
 #include "Color.h"
 
+// The first shown (non-white) pixel of `row` at or after `x`, or `width`. Most of a picture is
+// white: it is passed over eight pixels at a time, in a loop the compiler turns into vector
+// compares.
+inline int NextShownPixel(const TColor* row, int x, int width) {
+  constexpr int kBlock = 8;
+  for (; x + kBlock <= width; x += kBlock) {
+    TColor differs = 0;
+    for (int i = 0; i < kBlock; ++i) differs |= ColorBits(row[x + i]) ^ clWhite;
+    if (differs) break;
+  }
+  while (x < width && !IsShown(row[x])) ++x;
+  return x;
+}
+
 // A width × height picture of TColor pixels, row after row from the top left.
 class Bitmap {
  public:

@@ -2,27 +2,13 @@
 
 namespace {
 
-// The first pixel of `row` at or after `x` that is not white, or `width`. Text covers little
-// of a picture: the white is passed over eight pixels at a time, in a loop the compiler turns
-// into vector compares.
-std::int32_t NextDrawn(const TColor* row, std::int32_t x, std::int32_t width) {
-  constexpr std::int32_t kBlock = 8;
-  for (; x + kBlock <= width; x += kBlock) {
-    TColor differs = 0;
-    for (std::int32_t i = 0; i < kBlock; ++i) differs |= row[x + i] ^ clWhite;
-    if (differs) break;
-  }
-  while (x < width && row[x] == clWhite) ++x;
-  return x;
-}
-
 // The runs of pixels of `mark` in `drawn`, rows from the top and runs from the left.
 std::vector<Span> RunsOf(const Bitmap& drawn, TColor mark) {
   std::vector<Span> runs;
   const TColor* pixel = drawn.Pixels().data();
   for (std::int32_t y = 0; y < drawn.Height(); ++y) {
     for (std::int32_t x = 0; x < drawn.Width();) {
-      x = NextDrawn(pixel, x, drawn.Width());
+      x = NextShownPixel(pixel, x, drawn.Width());
       if (x == drawn.Width()) break;
       if (pixel[x] != mark) {
         ++x;

@@ -159,21 +159,17 @@ void LetteringCache::Load() {
   }
 }
 
-std::optional<Lettering> LetteringCache::Find(const std::string& key, int width, int height) {
+const Lettering* LetteringCache::Find(const std::string& key) {
   if (!loaded_) Load();
-  int key_width = 0, key_height = 0;
-  if (key.empty() || !SizeOfKey(key, key_width, key_height) || key_width != width ||
-      key_height != height) {
-    return std::nullopt;
-  }
+  if (key.empty()) return nullptr;
   for (const Record& record : records_) {
     if (record.key != key) continue;
     if (record.face_file.empty() || StatStamp(record.face_file) != record.face_stamp) {
-      return std::nullopt;
+      return nullptr;
     }
-    return record.lettering;
+    return &record.lettering;
   }
-  return std::nullopt;
+  return nullptr;
 }
 
 void LetteringCache::Remember(const std::string& key, const std::string& face_file,

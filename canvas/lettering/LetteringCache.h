@@ -28,9 +28,10 @@ class LetteringCache {
   // `path` names the cache file; empty for none.
   explicit LetteringCache(std::string path) : path_(std::move(path)) {}
 
-  // The lettering remembered under `key` for a picture of `width` × `height`, if it is still
-  // right. The file is read, and the stamps taken, on the first call only.
-  std::optional<Lettering> Find(const std::string& key, int width, int height);
+  // The lettering remembered under `key`, if it is still right; null otherwise. The key names
+  // the picture's size, and every record's runs were checked against its own when the file
+  // was read (on the first call only), so the runs lie within that picture.
+  const Lettering* Find(const std::string& key);
   // Remembers `lettering`, drawn with the font file `face_file`, under `key`, until Save.
   void Remember(const std::string& key, const std::string& face_file, const Lettering& lettering);
   // Replaces the cache file whole with what it now knows, if anything was remembered since it

@@ -52,7 +52,7 @@ class Front {
     const std::string key = LetteringKey(record, text, x, y, bitmap.Width(), bitmap.Height(),
                                          cell_fill.has_value());
     if (!warned_) {
-      if (std::optional<Lettering> kept = cache_.Find(key, bitmap.Width(), bitmap.Height())) {
+      if (const Lettering* kept = cache_.Find(key)) {
         PaintLettering(bitmap, *kept, color, cell_fill);
         return;
       }

@@ -30,30 +30,13 @@ std::vector<XRectangle> MergedDown(const std::vector<XRectangle>& runs) {
   return merged;
 }
 
-namespace {
-
-// The first shown pixel of `row` at or after `x`, or `width`. Most of a picture is white: it is
-// passed over eight pixels at a time, in a loop the compiler turns into vector compares.
-int NextShown(const TColor* row, int x, int width) {
-  constexpr int kBlock = 8;
-  for (; x + kBlock <= width; x += kBlock) {
-    TColor differs = 0;
-    for (int i = 0; i < kBlock; ++i) differs |= ColorBits(row[x + i]) ^ clWhite;
-    if (differs) break;
-  }
-  while (x < width && !IsShown(row[x])) ++x;
-  return x;
-}
-
-}  // namespace
-
 PictureRuns RunsOf(const Bitmap& bitmap, int width, int height) {
   constexpr std::size_t kMostColours = 256;
   PictureRuns runs;
   for (int y = 0; y < height; ++y) {
     const TColor* row = bitmap.Pixels().data() + static_cast<std::ptrdiff_t>(y) * bitmap.Width();
     for (int x = 0; x < width;) {
-      x = NextShown(row, x, width);
+      x = NextShownPixel(row, x, width);
       if (x == width) break;
       const int start = x;
       while (x < width && IsShown(row[x])) {
