@@ -19,7 +19,10 @@
 // Linux), the temporary file is removed and what was at the path stays as it was.
 //
 // A symbolic link is followed to the file it names, which is made if it does not exist yet;
-// the link stays. A file that is already there is replaced only where it may be written, as a
+// the link stays. On Linux a link is followed only where the kernel would follow it for this
+// user: not a link that another user owns in a shared folder such as /tmp (sticky and
+// writable by everyone), unless that user owns the folder too. Such a link is refused, naming
+// it, and nothing is written. A file that is already there is replaced only where it may be written, as a
 // shell's redirection would overwrite it, and the new file keeps what the user set on the old:
 // - on Linux its permissions and, where the process may give it, its owner; other hard links
 //   to the old file keep the old contents. Pipes and devices are written in place, since there

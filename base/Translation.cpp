@@ -9,20 +9,8 @@
 #if __has_include(<libintl.h>)
 #include <libintl.h>
 #include <sys/stat.h>
-#include <unistd.h>
-#endif
 
-#if __has_include(<libintl.h>)
-std::string BesideProgram(const char* relative) {
-  char program[4096];
-  const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
-  if (length <= 0) return {};
-  std::string path(program, static_cast<std::size_t>(length));
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return {};
-  path.resize(slash + 1);
-  return path + relative;
-}
+#include "PosixFiles.h"
 #endif
 
 namespace {

@@ -33,10 +33,5 @@ void SetUpTranslation();
 // words for an error or a name quoted in the locale's encoding. _() calls it itself.
 void PrepareMessages();
 
-#if __has_include(<libintl.h>)
-// `relative` joined to the folder the running program is in; empty where that is unknown.
-std::string BesideProgram(const char* relative);
-#endif
-
 // printf into a string. A translation may reorder the values: "%2$s … %1$s".
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));

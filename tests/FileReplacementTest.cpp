@@ -33,7 +33,8 @@ TEST_F(FileReplacementTest, FailuresGiveTheReasonAndLeaveNoFile) {
       {folder_ / "missing" / "picture.png", "No such file or directory"},
       {folder_ / "a folder", "Is a directory"},
       {(folder_ / "a folder").string() + "/", "Is a directory"},
-      {(folder_ / "new folder").string() + "/", "Is a directory"},
+      {(folder_ / "new folder").string() + "/", "No such file or directory"},
+      {(folder_ / "loop-a").string() + "/", "Too many levels of symbolic links"},
       {"/proc/version/picture.png", "Not a directory"},
       {folder_ / "loop-a", "Too many levels of symbolic links"},
       {folder_ / "into-missing", "No such file or directory"},
@@ -110,6 +111,69 @@ TEST_F(FileReplacementTest, PipesAreWrittenInPlaceAndLinksFollowed) {
   ASSERT_TRUE(ReplaceWholeFile(link, "new").Ok());
   EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
   EXPECT_EQ(Contents(file), "new");
+}
+
+TEST_F(FileReplacementTest, ALinkIsFollowedOnlyWhereTheKernelWouldFollowIt) {
+  // Links another user made: changing their owner needs root.
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give a link to another user";
+  constexpr uid_t kOther = 65000;
+  const fs::path victims = folder_ / "victims";
+  fs::create_directories(victims);
+  const fs::path victim = victims / "victim.txt";
+  struct Case {
+    const char* name;
+    mode_t folder_mode;
+    uid_t folder_owner, link_owner;
+    bool dangling;
+    bool followed;
+  } cases[] = {
+      {"another user's link in a shared folder", 01777, 0, kOther, false, false},
+      {"another user's dangling link in a shared folder", 01777, 0, kOther, true, false},
+      {"our own link in a shared folder", 01777, 0, 0, false, true},
+      {"the link of the shared folder's owner", 01777, kOther, kOther, false, true},
+      {"another user's link in a folder that is not sticky", 0777, 0, kOther, false, true},
+      {"another user's link in a sticky folder only its owner writes", 01755, 0, kOther, false,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path shared = folder_ / "shared";
+    fs::remove_all(shared);
+    fs::remove(victim);
+    fs::create_directory(shared);
+    ASSERT_EQ(chmod(shared.c_str(), c.folder_mode), 0);
+    ASSERT_EQ(chown(shared.c_str(), c.folder_owner, 0), 0);
+    if (!c.dangling) std::ofstream(victim) << "precious";
+    const fs::path link = shared / "picture.png";
+    fs::create_symlink(victim, link);
+    ASSERT_EQ(lchown(link.c_str(), c.link_owner, 0), 0);
+
+    const Outcome replaced = ReplaceWholeFile(link, "picture");
+    EXPECT_EQ(replaced.Ok(), c.followed) << replaced.Error();
+    if (c.followed) {
+      EXPECT_EQ(Contents(victim), "picture");
+    } else {
+      EXPECT_EQ(replaced.Error(), "not following the symbolic link '" + link.string() +
+                                      "', which another user owns in a shared folder");
+      EXPECT_EQ(fs::exists(victim), !c.dangling);
+      if (!c.dangling) {
+        EXPECT_EQ(Contents(victim), "precious");
+      }
+      EXPECT_EQ(Entries(shared), std::vector<std::string>{"picture.png"});
+    }
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+  }
+  // The rule holds for every link on the way: our own link to another user's one.
+  const fs::path shared = folder_ / "shared";
+  const fs::path ours = folder_ / "ours.png";
+  fs::create_symlink(shared / "picture.png", ours);
+  ASSERT_EQ(lchown((shared / "picture.png").c_str(), kOther, 0), 0);
+  ASSERT_EQ(chown(shared.c_str(), 0, 0), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  std::ofstream(victim) << "precious";
+  EXPECT_NE(ReplaceWholeFile(ours, "picture").Error().find(shared / "picture.png"),
+            std::string::npos);
+  EXPECT_EQ(Contents(victim), "precious");
 }
 
 }  // namespace

@@ -1,0 +1,38 @@
+#pragma once
+
+// A folder of the user's own where the program keeps files between runs (its caches). It is
+// used only while it is the user's alone: a folder, not a symbolic link, owned by the effective
+// user and writable by nobody else. Every file in it is read and replaced through the folder's
+// descriptor and never through a symbolic link, so that nobody else can steer what is read
+// there or what a write lands on, not even by changing names while the program works.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "PosixFiles.h"
+
+class PrivateFolder {
+ public:
+  // The folder at `path` (absolute), if it is there and the user's alone. With `make`, a folder
+  // missing there is made first, private (0700), and so is any missing folder above it, but
+  // only inside a folder the effective user owns: never in another user's home (as a program
+  // run by root with that user's HOME would), where the folder would then be in the user's way.
+  static std::optional<PrivateFolder> Open(const std::string& path, bool make);
+
+  // The bytes of the file `name` in the folder, if it is an ordinary file of at most `largest`
+  // bytes: never a pipe that would block, a device that never ends, a link, or a file too large
+  // to be one of ours.
+  std::optional<std::string> Read(const char* name, std::size_t largest) const;
+
+  // Replaces the file `name` whole with `bytes` (mode 0600): a new file is written beside it
+  // and renamed over whatever has the name, which is replaced, never written through. False on
+  // failure, with nothing left behind.
+  bool Replace(const char* name, std::string_view bytes) const;
+
+ private:
+  explicit PrivateFolder(UniqueFd folder) : folder_(std::move(folder)) {}
+
+  UniqueFd folder_;
+};
