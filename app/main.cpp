@@ -66,10 +66,10 @@ std::string Describe(const TextWarning& warning) {
                           Quoted(warning.file).c_str(), warning.family.c_str());
     case TextWarning::Kind::kSubstitutedFace:
       return Format(_("the font \"%s\" is not installed; drawing text with \"%s\" instead"),
-                    warning.file.c_str(), warning.family.c_str());
+                    warning.asked.c_str(), warning.family.c_str());
     case TextWarning::Kind::kNoTextEngine:
       return Format(_("cannot load the text engine %s (%s); text is left out"),
-                    Quoted(warning.file).c_str(), warning.family.c_str());
+                    Quoted(warning.file).c_str(), warning.reason.c_str());
     case TextWarning::Kind::kNoFace:
       break;
   }
@@ -98,7 +98,7 @@ std::string AsWarning(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  OpenStandardStreams();
+  PrepareProcess();
   SetUpTranslation();
   const std::vector<std::string> given = ProgramArguments(argc, argv);
   const std::vector<std::string_view> arguments(given.begin(), given.end());

@@ -1,5 +1,5 @@
 // The face cache: a record is used only while it is whole and right, and a damaged or hostile
-// cache file never makes the engine open anything but a font.
+// cache file never makes the text engine open anything but a font.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,9 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <future>
-#include <memory>
-#include <thread>
+#include <sstream>
 
 #include "FaceCache.h"
 #include "FontStamp.h"
@@ -24,47 +22,53 @@ using FaceCacheTest = ScratchFolderTest;
 
 constexpr char kFont[] = "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf";
 
+// The bytes a cache file would hold after `face` was remembered for "F".
+std::string CacheWith(const RememberedFace& face) {
+  FaceCache cache;
+  cache.Remember("F", face);
+  return cache.Changed().value_or("");
+}
+
 TEST_F(FaceCacheTest, ARememberedFaceIsFoundAgainUntilItsFileChanges) {
   const fs::path font = folder_ / "face.ttf";
   fs::copy_file(kFont, font);
-  const FaceCache cache((folder_ / "cache" / "yokudeki" / "faces").string());
+  FaceCache cache;
   EXPECT_FALSE(cache.Find("ＭＳ Ｐゴシック"));
+  EXPECT_FALSE(cache.Changed());
   cache.Remember("ＭＳ Ｐゴシック", {font.string(), 0, "IPAPGothic"});
   cache.Remember("Other", {font.string(), 0, "IPAPGothic"});
-  const std::optional<FaceFile> found = cache.Find("ＭＳ Ｐゴシック");
+  // As the next run reads it back.
+  const std::optional<std::string> bytes = cache.Changed();
+  ASSERT_TRUE(bytes);
+  EXPECT_FALSE(cache.Changed()) << "written once";
+  FaceCache next(bytes);
+  const std::optional<RememberedFace> found = next.Find("ＭＳ Ｐゴシック");
   ASSERT_TRUE(found);
   EXPECT_EQ(found->path, font.string());
   EXPECT_EQ(found->family, "IPAPGothic");
-  EXPECT_TRUE(cache.Find("Other"));
-  EXPECT_FALSE(cache.Find("Unknown"));
-  // The folder is the user's own.
-  EXPECT_EQ(fs::status(folder_ / "cache" / "yokudeki").permissions(), fs::perms::owner_all);
+  EXPECT_TRUE(next.Find("Other"));
+  EXPECT_FALSE(next.Find("Unknown"));
 
   fs::resize_file(font, 1000);  // another size: the record no longer holds
-  EXPECT_FALSE(cache.Find("ＭＳ Ｐゴシック"));
+  EXPECT_FALSE(FaceCache(bytes).Find("ＭＳ Ｐゴシック"));
 }
 
 TEST_F(FaceCacheTest, AnotherFontconfigSetUpIsAMiss) {
-  const FaceCache cache((folder_ / "faces").string());
-  cache.Remember("ＭＳ Ｐゴシック", {kFont, 0, "IPAPGothic"});
-  ASSERT_TRUE(cache.Find("ＭＳ Ｐゴシック"));
+  const std::string bytes = CacheWith({kFont, 0, "IPAPGothic"});
+  ASSERT_TRUE(FaceCache(bytes).Find("F"));
   setenv("FONTCONFIG_FILE", "/nonexistent/fonts.conf", 1);
-  EXPECT_FALSE(cache.Find("ＭＳ Ｐゴシック"));
+  EXPECT_FALSE(FaceCache(bytes).Find("F"));
   unsetenv("FONTCONFIG_FILE");
-  EXPECT_TRUE(cache.Find("ＭＳ Ｐゴシック"));
+  EXPECT_TRUE(FaceCache(bytes).Find("F"));
 }
 
 TEST_F(FaceCacheTest, DamagedOrHostileRecordsAreNeverUsed) {
-  const fs::path cache_path = folder_ / "faces";
   // A good file to learn the header and the stamp from.
-  const FaceCache cache(cache_path.string());
-  cache.Remember("F", {kFont, 0, "IPAPGothic"});
-  std::ifstream good(cache_path);
+  std::istringstream good(CacheWith({kFont, 0, "IPAPGothic"}));
   std::string header, stamp, record;
   std::getline(good, header);
   std::getline(good, stamp);
   std::getline(good, record);
-  good.close();
   const std::string file_stamp = record.substr(record.rfind('\t') + 1);
 
   const fs::path text_file = folder_ / "not-a-font.ttf";
@@ -92,50 +96,10 @@ TEST_F(FaceCacheTest, DamagedOrHostileRecordsAreNeverUsed) {
       {"a missing file", header + "\n" + stamp + "\nF\t/nonexistent.ttf\t0\tX\t-"},
       {"an endless line", header + "\n" + stamp + "\n" + std::string(1 << 20, 'F')},
   };
-  for (const Case& c : cases) {
-    std::ofstream(cache_path, std::ios::binary | std::ios::trunc) << c.contents;
-    EXPECT_FALSE(cache.Find("F")) << c.name;
-  }
+  for (const Case& c : cases) EXPECT_FALSE(FaceCache(c.contents).Find("F")) << c.name;
   // The stamps of files that are not fonts were guessed above; a real one of a non-font must
   // fail the content check too.
-  const FaceCache other((folder_ / "other").string());
-  other.Remember("F", {text_file.string(), 0, "X"});
-  EXPECT_FALSE(other.Find("F"));
-}
-
-TEST_F(FaceCacheTest, ACacheFileThatIsNotASmallFileIsPassedOverAtOnceAndReplaced) {
-  // A pipe would block the start in open(); a device or a huge file would be read forever.
-  const fs::path cache_path = folder_ / "faces";
-  struct Case {
-    const char* name;
-    std::function<void()> make;
-  } cases[] = {
-      {"a pipe", [&] { ASSERT_EQ(mkfifo(cache_path.c_str(), 0600), 0); }},
-      {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", cache_path); }},
-      {"a gigabyte",
-       [&] {
-         std::ofstream(cache_path) << "yokudeki face cache 1\n";
-         fs::resize_file(cache_path, std::uintmax_t{1} << 30);
-       }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    fs::remove(cache_path);
-    c.make();
-    // Looked up on a thread of its own, left behind should it block.
-    auto found = std::make_shared<std::promise<bool>>();
-    std::future<bool> answer = found->get_future();
-    std::thread([found, path = cache_path.string()] {
-      found->set_value(FaceCache(path).Find("F").has_value());
-    }).detach();
-    ASSERT_EQ(answer.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "blocked";
-    EXPECT_FALSE(answer.get());
-    const FaceCache cache(cache_path.string());
-    cache.Remember("F", {kFont, 0, "IPAPGothic"});
-    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(cache_path)));
-    EXPECT_LT(fs::file_size(cache_path), 4096u);
-    EXPECT_TRUE(cache.Find("F"));
-  }
+  EXPECT_FALSE(FaceCache(CacheWith({text_file.string(), 0, "X"})).Find("F"));
 }
 
 TEST_F(FaceCacheTest, AFontAddedToASubfolderOfAFontFolderIsAMiss) {
@@ -143,13 +107,12 @@ TEST_F(FaceCacheTest, AFontAddedToASubfolderOfAFontFolderIsAMiss) {
   const fs::path fonts = folder_ / "data" / "fonts" / "mine";
   fs::create_directories(fonts);
   setenv("XDG_DATA_HOME", (folder_ / "data").c_str(), 1);
-  const FaceCache cache((folder_ / "faces").string());
-  cache.Remember("F", {kFont, 0, "IPAPGothic"});
-  EXPECT_TRUE(cache.Find("F"));
+  const std::string bytes = CacheWith({kFont, 0, "IPAPGothic"});
+  EXPECT_TRUE(FaceCache(bytes).Find("F"));
   // A later time than the folder had: file systems keep times coarsely.
   fs::copy_file(kFont, fonts / "new.ttf");
   fs::last_write_time(fonts, fs::last_write_time(fonts) + std::chrono::seconds(2));
-  EXPECT_FALSE(cache.Find("F"));
+  EXPECT_FALSE(FaceCache(bytes).Find("F"));
   unsetenv("XDG_DATA_HOME");
 }
 
@@ -190,15 +153,6 @@ TEST_F(FaceCacheTest, TheRecordedSetUpNoticesWhatTheFullStampNotices) {
     unsetenv("FONTCONFIG_PATH");
   }
   unsetenv("XDG_DATA_HOME");
-}
-
-TEST_F(FaceCacheTest, AFolderThatCannotBeWrittenIsNoError) {
-  const FaceCache cache("/proc/yokudeki/faces");
-  cache.Remember("F", {kFont, 0, "IPAPGothic"});
-  EXPECT_FALSE(cache.Find("F"));
-  const FaceCache none("");
-  none.Remember("F", {kFont, 0, "IPAPGothic"});
-  EXPECT_FALSE(none.Find("F"));
 }
 
 }  // namespace

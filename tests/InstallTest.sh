@@ -30,7 +30,12 @@ if command -v xmllint >/dev/null; then xmllint --noout "$svg" || fail "the scala
 "$scratch/usr/bin/yokudeki" --version | head -n 1 | grep -qx "yokudeki 2.1.1.1" || fail "--version"
 # The text engine is a module found relative to the program: the installed program draws its
 # text with the installed module, silently.
-[ -n "$(find "$scratch/usr/lib" -path '*/yokudeki/yokudeki-text.so')" ] || fail "no text engine module"
+module=$(find "$scratch/usr/lib" -path '*/yokudeki/yokudeki-text.so')
+[ -n "$module" ] || fail "no text engine module"
+# It holds none of the program's own state (its warnings, messages, file replacement): those
+# live in the program alone.
+own=$(nm -C "$module" | grep -E ' (WarnOnce|SetTextWarningHandler|Translate|PrepareMessages|ReplaceWholeFile|TemporaryFile|PrivateFolder)\b' || true)
+[ -z "$own" ] || fail "the module holds the program's own: $own"
 drawn=$(XDG_CACHE_HOME="$scratch/cache" "$scratch/usr/bin/yokudeki" --seed 0 -o "$scratch/drawn.png" 2>&1) &&
   [ -z "$drawn" ] && [ -s "$scratch/drawn.png" ] || fail "the installed program does not draw: $drawn"
 grep -q "^License: Expat" "$scratch/usr/share/doc/yokudeki/copyright" || fail "copyright file names no licence"
@@ -139,15 +144,17 @@ else
     readelf -d "$binary" | grep -q 'BIND_NOW' || fail "$name: not linked with -z now"
     readelf -l "$binary" | grep -q 'GNU_RELRO' || fail "$name: no RELRO"
     readelf -s --wide "$binary" | grep -q '__stack_chk_fail' || fail "$name: no stack protector"
-    readelf -s --wide "$binary" | grep -q '__[a-z]*_chk@' || fail "$name: not fortified"
     readelf -S "$binary" | grep -q '\.debug_info' && fail "$name: not stripped"
     readelf -d "$binary" | grep -q 'libstdc++' || fail "$name: the C++ runtime is linked in"
   done
+  # The module calls no C library function on a buffer whose size the compiler knows, so only
+  # the program shows what fortifying made of its calls.
+  readelf -s --wide "$program" | grep -q '__[a-z]*_chk@' || fail "yokudeki: not fortified"
   # Only the module links the text libraries, and it shows nothing but its entry point.
   readelf -d "$program" | grep -Eq 'lib(harfbuzz|freetype|fontconfig)' &&
     fail "the program links the text libraries itself"
-  exported=$(readelf --dyn-syms --wide "$module" | awk '$5 == "GLOBAL" && $7 != "UND" {print $8}')
-  [ "$exported" = "yokudeki_text_engine_2_1_1_1" ] || fail "the module shows: $exported"
+  exported=$(readelf --dyn-syms --wide "$module" | awk '$1 ~ /^[0-9]+:$/ && $7 != "UND" && $8 != "" {print $8}')
+  [ "$exported" = "yokudeki_text_engine" ] || fail "the module shows: $exported"
   # The packaged program finds the packaged module beside it and draws its text, silently.
   drawn=$(XDG_CACHE_HOME="$scratch/package/cache" "$program" --seed 0 -o "$scratch/package/drawn.png" 2>&1) &&
     [ -z "$drawn" ] && [ -s "$scratch/package/drawn.png" ] || fail "the packaged program does not draw: $drawn"

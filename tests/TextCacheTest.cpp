@@ -2,16 +2,20 @@
 // the same picture as a cold one, byte for byte, without loading the text engine; anything in
 // the caches that is not right any more is drawn anew, and mended.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
+#include <thread>
 
 #include "ProgramRun.h"
 #include "TestSupport.h"
+#include "TextSetup.h"
 
 namespace {
 
@@ -33,12 +37,12 @@ class TextCacheTest : public ScratchFolderTest {
     const fs::path picture = folder_ / name;
     const fs::path trace = folder_ / "trace";
     // (LeakSanitizer cannot watch a program that strace already traces.)
-    Traced traced{RunProgram("--seed 0 --figure " + std::to_string(figure) + " --output " +
-                                 picture.string(),
-                             "XDG_CACHE_HOME=" + Cache().string() +
-                                 " ASAN_OPTIONS=detect_leaks=0 " + environment,
-                             "strace -f -e trace=open,openat -o " + trace.string()),
-                  Slurp(trace), Slurp(picture)};
+    Traced traced{
+        RunProgram(
+            "--seed 0 --figure " + std::to_string(figure) + " --output " + picture.string(),
+            "XDG_CACHE_HOME=" + Cache().string() + " ASAN_OPTIONS=detect_leaks=0 " + environment,
+            "strace -f -e trace=open,openat -o " + trace.string()),
+        Slurp(trace), Slurp(picture)};
     fs::remove(trace);
     return traced;
   }
@@ -77,8 +81,8 @@ TEST_F(TextCacheTest, LetteringThatIsNotRightAnyMoreIsDrawnAnewAndMended) {
   };
   const Case cases[] = {
       {"garbage", [](const fs::path& file) { std::ofstream(file) << "\x01garbage\n"; }, ""},
-      {"cut short",
-       [](const fs::path& file) { fs::resize_file(file, fs::file_size(file) / 2); }, ""},
+      {"cut short", [](const fs::path& file) { fs::resize_file(file, fs::file_size(file) / 2); },
+       ""},
       {"a span off the picture",
        [](const fs::path& file) {
          // After the first record's line naming its font file and its counts come its spans,
@@ -87,6 +91,26 @@ TEST_F(TextCacheTest, LetteringThatIsNotRightAnyMoreIsDrawnAnewAndMended) {
          const std::size_t at = bytes.find('\n', bytes.find("ipagp.ttf\t")) + 1;
          const std::uint32_t right = 1'000'000;
          for (int i = 0; i < 4; ++i) bytes[at + 8 + i] = static_cast<char>(right >> (8 * i));
+         std::ofstream(file, std::ios::binary) << bytes;
+       },
+       ""},
+      {"the two counts of a record swapped",
+       [](const fs::path& file) {
+         // The line after the first key names the font file, its stamp and the counts of the
+         // record's cell and glyph spans.
+         const std::string bytes = Slurp(file);
+         const std::size_t end = bytes.find('\n', bytes.find("ipagp.ttf\t"));
+         const std::size_t glyphs = bytes.rfind('\t', end), cells = bytes.rfind('\t', glyphs - 1);
+         std::ofstream(file, std::ios::binary)
+             << bytes.substr(0, cells + 1) << bytes.substr(glyphs + 1, end - glyphs - 1) << '\t'
+             << bytes.substr(cells + 1, glyphs - cells - 1) << bytes.substr(end);
+       },
+       ""},
+      {"one bit of a span flipped",
+       [](const fs::path& file) {
+         std::string bytes = Slurp(file);
+         const std::size_t spans = bytes.find('\n', bytes.find("ipagp.ttf\t")) + 1;
+         bytes[spans + 4] ^= 1;  // the first span's left end
          std::ofstream(file, std::ios::binary) << bytes;
        },
        ""},
@@ -152,6 +176,123 @@ TEST_F(TextCacheTest, TheRememberedFaceSkipsFontconfigAndDrawsTheSame) {
   EXPECT_EQ(damaged.run.err, "");
   EXPECT_EQ(damaged.png, cold.png);
   EXPECT_EQ(Slurp(Cache() / "yokudeki" / "faces").rfind("yokudeki face cache", 0), 0u);
+}
+
+TEST_F(TextCacheTest, AFolderThatIsNotTheUsersAloneIsNeitherReadNorWritten) {
+  ASSERT_EQ(Save(1, "expected.png").run.exit_code, 0);
+  const std::string expected = Slurp(folder_ / "expected.png");
+  auto check = [&](const ProgramRun& run, const fs::path& untouched) {
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(Slurp(folder_ / "picture.png") == expected) << "another picture";
+    EXPECT_TRUE(!fs::exists(untouched) || fs::is_empty(untouched)) << untouched;
+  };
+  const std::string output = "--seed 0 --figure 1 -o " + (folder_ / "picture.png").string();
+  // Another user could replace what is in a folder that anybody may write.
+  const fs::path open = folder_ / "open";
+  fs::create_directories(open / "yokudeki");
+  fs::permissions(open / "yokudeki", fs::perms::all);
+  check(RunProgram(output, "XDG_CACHE_HOME=" + open.string()), open / "yokudeki");
+
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
+  fs::permissions(folder_, fs::perms(0755));
+  // Root with another user's HOME, as sudo keeping HOME runs it, makes no folder in that home:
+  // the user's own runs would find it in their way.
+  const fs::path home = folder_ / "home";
+  fs::create_directory(home);
+  ASSERT_EQ(chown(home.c_str(), 65534, 65534), 0);
+  check(RunProgram(output, "XDG_CACHE_HOME= HOME=" + home.string()), home);
+  // And the folder such a run left behind before is not the user's, nor used by the user.
+  fs::create_directories(home / ".cache" / "yokudeki");
+  ASSERT_EQ(chown((home / ".cache").c_str(), 65534, 65534), 0);
+  fs::permissions(folder_ / "picture.png", fs::perms(0666));
+  check(RunProgram(output, "XDG_CACHE_HOME= HOME=" + home.string(),
+                   "setpriv --reuid=nobody --regid=nogroup --clear-groups"),
+        home / ".cache" / "yokudeki");
+}
+
+TEST_F(TextCacheTest, ARacerPlantingLinksInTheCacheFolderNeverGetsAWriteThroughThem) {
+  // A file of the user's outside the cache, and a racer that keeps putting links to it in
+  // place of the cache files while cold starts draw their text and write it.
+  const fs::path victim = folder_ / "bashrc";
+  std::ofstream(victim) << "precious";
+  fs::create_directories(Cache() / "yokudeki");
+  fs::permissions(Cache() / "yokudeki", fs::perms::owner_all);
+  std::atomic<bool> done = false;
+  std::thread racer([&] {
+    const fs::path names[] = {Cache() / "yokudeki" / "lettering", Cache() / "yokudeki" / "faces"};
+    while (!done) {
+      for (const fs::path& name : names) {
+        unlink(name.c_str());
+        [[maybe_unused]] const int linked = symlink(victim.c_str(), name.c_str());
+      }
+    }
+  });
+  for (int run = 0; run < 20; ++run) {
+    const ProgramRun saved = RunProgram(
+        "--seed 0 --figure " + std::to_string(run % 4) + " -o " + (folder_ / "p.png").string(),
+        "XDG_CACHE_HOME=" + Cache().string());
+    EXPECT_EQ(saved.exit_code, 0) << saved.err;
+  }
+  done = true;
+  racer.join();
+  EXPECT_EQ(Slurp(victim), "precious");
+}
+
+// `bytes` with one seeded change of the kinds a disk, a crash or a careless hand makes, and what
+// it was.
+std::string Mutated(std::string bytes, std::mt19937& random, std::string& what) {
+  auto at = [&](std::size_t end) {
+    return std::uniform_int_distribution<std::size_t>(0, end - 1)(random);
+  };
+  const std::size_t where = at(bytes.size());
+  const std::size_t length = std::min<std::size_t>(1 + at(16), bytes.size() - where);
+  switch (at(6)) {
+    case 0:
+      bytes[where] ^= static_cast<char>(1 << at(8));
+      what = "a bit flipped at " + std::to_string(where);
+      break;
+    case 1:
+      bytes[where] = static_cast<char>(at(256));
+      what = "a byte changed at " + std::to_string(where);
+      break;
+    case 2:
+      bytes.erase(where, length);
+      what = std::to_string(length) + " bytes taken out at " + std::to_string(where);
+      break;
+    case 3:
+      bytes.insert(where, bytes.substr(at(bytes.size()), length));
+      what = std::to_string(length) + " bytes put in at " + std::to_string(where);
+      break;
+    case 4:
+      bytes.resize(where);
+      what = "cut at " + std::to_string(where);
+      break;
+    default:
+      std::swap(bytes[where], bytes[at(bytes.size())]);
+      what = "two bytes swapped, one at " + std::to_string(where);
+      break;
+  }
+  return bytes;
+}
+
+TEST_F(TextCacheTest, WhateverDamagesTheLetteringThePictureIsTheColdOne) {
+  // In this process, as the program does it: the first picture drawn cold and kept.
+  const fs::path folder = Cache() / "yokudeki";
+  SetTextCacheFolder(folder.string());
+  const Bitmap cold = Activate(0, 1).picture;
+  SaveTextCaches();
+  const std::string kept = Slurp(folder / "lettering");
+  ASSERT_FALSE(kept.empty());
+  std::mt19937 random(20261216);
+  for (int i = 0; i < 300; ++i) {
+    std::string what;
+    const std::string damaged = Mutated(kept, random, what);
+    std::ofstream(folder / "lettering", std::ios::binary | std::ios::trunc) << damaged;
+    SetTextCacheFolder(folder.string());  // read afresh
+    ASSERT_TRUE(Activate(0, 1).picture == cold) << what;
+  }
+  SetTextCacheFolder("");
 }
 
 }  // namespace

@@ -74,10 +74,12 @@ std::wstring FaceFor(const std::wstring& face) {
       drawn = face;
     } else if (!fallback.empty()) {
       drawn = fallback;
-      warning = TextWarning{TextWarning::Kind::kSubstitutedFace, ToUtf8(face), ToUtf8(fallback)};
+      warning = TextWarning{.kind = TextWarning::Kind::kSubstitutedFace,
+                            .family = ToUtf8(fallback),
+                            .asked = ToUtf8(face)};
     } else {
       drawn = face;  // GDI draws it with what it has
-      warning = TextWarning{TextWarning::Kind::kNoJapaneseFace, "", ToUtf8(face)};
+      warning = TextWarning{.kind = TextWarning::Kind::kNoJapaneseFace, .family = ToUtf8(face)};
     }
     chosen_faces.emplace(face, drawn);
   }

@@ -1,18 +1,30 @@
 #include "LetteringCache.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
 
-#include "CacheFile.h"
 #include "FontStamp.h"
 
 namespace {
 
-constexpr char kHeader[] = "yokudeki lettering 2";
+// The file: this header; the set-up block (its checksum on a line, then fontconfig's settings,
+// the number of font folders and a line for each); then the records, each its checksum on a
+// line, then its key, a line naming its font file and that file's stamp and its two counts of
+// spans, and the spans, three 32-bit little-endian numbers each. A checksum is the CRC-32 of
+// the bytes that follow its line, to the end of its block or record.
+constexpr char kHeader[] = "yokudeki lettering 3";
 constexpr std::size_t kMostRecords = 64;
 constexpr std::size_t kMostFolders = 4096;
-constexpr std::size_t kLargestCache = 16 * 1024 * 1024;
+constexpr std::size_t kSpanBytes = 12;
+
+std::string ChecksumOf(std::string_view bytes) {
+  const uLong crc =
+      crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes.data()), bytes.size());
+  return std::to_string(crc);
+}
 
 // Reads the cache file's parts in order; any part missing or malformed stops it for good.
 class Reader {
@@ -21,6 +33,12 @@ class Reader {
 
   bool Ok() const { return ok_; }
   bool AtEnd() const { return rest_.empty(); }
+  // Where the reader is, to check a checksum from there later.
+  const char* Mark() const { return rest_.data(); }
+  // True when `checksum` is that of the bytes from `mark` to here.
+  bool Checks(const char* mark, std::string_view checksum) const {
+    return ok_ && ChecksumOf({mark, static_cast<std::size_t>(rest_.data() - mark)}) == checksum;
+  }
 
   std::string_view Line() {
     const std::size_t end = rest_.find('\n');
@@ -32,7 +50,7 @@ class Reader {
 
   std::vector<Span> Spans(std::size_t count, int width, int height) {
     std::vector<Span> spans;
-    if (!ok_ || count > rest_.size() / 12) {
+    if (!ok_ || count > rest_.size() / kSpanBytes) {
       Fail();
       return spans;
     }
@@ -101,6 +119,17 @@ bool SizeOfKey(std::string_view key, int& width, int& height) {
   return true;
 }
 
+// The set-up block, after its checksum line; empty where a folder's name would break its lines.
+std::string SetUpBlock(const FontSetUp& set_up) {
+  if (set_up.settings.find('\n') != std::string::npos) return {};
+  std::string block = set_up.settings + '\n' + std::to_string(set_up.folders.size()) + '\n';
+  for (const auto& [folder, stamp] : set_up.folders) {
+    if (folder.find_first_of("\t\n") != std::string::npos) return {};
+    block += stamp + '\t' + folder + '\n';
+  }
+  return block;
+}
+
 }  // namespace
 
 std::string LetteringKey(const LogFont& record, std::string_view text, int x, int y, int width,
@@ -110,12 +139,12 @@ std::string LetteringKey(const LogFont& record, std::string_view text, int x, in
     if (part.find_first_of(std::string_view("\t\n\0", 3)) != std::string_view::npos) return "";
   }
   std::string key = face;
-  for (long value : {long{record.Height}, long{record.Width}, long{record.Escapement},
-                     long{record.Orientation}, long{record.Weight}, long{record.Italic},
-                     long{record.Underline}, long{record.StrikeOut}, long{record.CharSet},
-                     long{record.OutPrecision}, long{record.ClipPrecision}, long{record.Quality},
-                     long{record.PitchAndFamily}, long{x}, long{y}, long{width}, long{height},
-                     long{cells}}) {
+  for (long value :
+       {long{record.Height}, long{record.Width}, long{record.Escapement}, long{record.Orientation},
+        long{record.Weight}, long{record.Italic}, long{record.Underline}, long{record.StrikeOut},
+        long{record.CharSet}, long{record.OutPrecision}, long{record.ClipPrecision},
+        long{record.Quality}, long{record.PitchAndFamily}, long{x}, long{y}, long{width},
+        long{height}, long{cells}}) {
     key += '\t';
     key += std::to_string(value);
   }
@@ -124,14 +153,16 @@ std::string LetteringKey(const LogFont& record, std::string_view text, int x, in
   return key;
 }
 
-void LetteringCache::Load() {
-  loaded_ = true;
-  if (path_.empty()) return;
-  const std::optional<std::string> bytes = ReadCacheFile(path_, kLargestCache);
-  if (!bytes) return;
-  Reader in(*bytes);
+LetteringCache::LetteringCache(std::optional<std::string> bytes) {
+  if (bytes && bytes->size() <= kLargestFile) Read(*bytes);
+}
+
+void LetteringCache::Read(std::string_view bytes) {
+  Reader in(bytes);
   if (in.Line() != kHeader) return;
   // What fontconfig's answers depended on when the file was written.
+  const std::string_view set_up_checksum = in.Line();
+  const char* set_up_start = in.Mark();
   FontSetUp written{std::string(in.Line()), {}};
   const std::optional<std::size_t> folders = Count(in.Line());
   if (!in.Ok() || !folders || *folders > kMostFolders) return;
@@ -140,9 +171,11 @@ void LetteringCache::Load() {
     if (!in.Ok() || fields.size() != 2) return;
     written.folders.emplace_back(fields[1], fields[0]);
   }
-  if (!StillTheSame(written)) return;
+  if (!in.Checks(set_up_start, set_up_checksum) || !StillTheSame(written)) return;
   set_up_ = std::move(written);
   while (in.Ok() && !in.AtEnd() && records_.size() < kMostRecords) {
+    const std::string_view checksum = in.Line();
+    const char* start = in.Mark();
     Record record;
     record.key = in.Line();
     const std::vector<std::string_view> about = Fields(in.Line());
@@ -154,13 +187,13 @@ void LetteringCache::Load() {
     record.face_stamp = about[1];
     record.lettering.cells = in.Spans(*cells, width, height);
     record.lettering.glyphs = in.Spans(*glyphs, width, height);
-    if (!in.Ok()) return;
+    // A record that does not check out is damaged, and so may be all that follows it.
+    if (!in.Checks(start, checksum)) return;
     records_.push_back(std::move(record));
   }
 }
 
 const Lettering* LetteringCache::Find(const std::string& key) {
-  if (!loaded_) Load();
   if (key.empty()) return nullptr;
   for (const Record& record : records_) {
     if (record.key != key) continue;
@@ -174,9 +207,7 @@ const Lettering* LetteringCache::Find(const std::string& key) {
 
 void LetteringCache::Remember(const std::string& key, const std::string& face_file,
                               const Lettering& lettering) {
-  if (!loaded_) Load();
-  if (path_.empty() || key.empty() || face_file.empty() ||
-      face_file.find_first_of("\t\n") != std::string::npos) {
+  if (key.empty() || face_file.empty() || face_file.find_first_of("\t\n") != std::string::npos) {
     return;
   }
   std::erase_if(records_, [&key](const Record& record) { return record.key == key; });
@@ -185,29 +216,33 @@ void LetteringCache::Remember(const std::string& key, const std::string& face_fi
   changed_ = true;
 }
 
-void LetteringCache::Save() {
-  if (!changed_) return;
+std::optional<std::string> LetteringCache::Changed() {
+  if (!changed_) return std::nullopt;
   changed_ = false;
   // Written under the set-up that holds now: read again if the file's was not.
   if (!set_up_) set_up_ = ReadFontSetUp();
-  std::string bytes = std::string(kHeader) + '\n' + set_up_->settings + '\n' +
-                      std::to_string(set_up_->folders.size()) + '\n';
-  for (const auto& [folder, stamp] : set_up_->folders) {
-    // A name that would break the file's lines: nothing is kept.
-    if (folder.find_first_of("\t\n") != std::string::npos) return;
-    bytes += stamp + '\t' + folder + '\n';
-  }
-  for (const Record& record : records_) {
-    bytes += record.key + '\n' + record.face_file + '\t' + record.face_stamp + '\t' +
-             std::to_string(record.lettering.cells.size()) + '\t' +
-             std::to_string(record.lettering.glyphs.size()) + '\n';
-    for (const std::vector<Span>* spans : {&record.lettering.cells, &record.lettering.glyphs}) {
+  const std::string set_up = SetUpBlock(*set_up_);
+  if (set_up.empty()) return std::nullopt;
+  std::string bytes = std::string(kHeader) + '\n' + ChecksumOf(set_up) + '\n' + set_up;
+  // The newest records first, as many as fit; written oldest first, as they came.
+  std::vector<std::string> kept;
+  std::size_t size = bytes.size();
+  for (auto record = records_.rbegin(); record != records_.rend(); ++record) {
+    std::string body = record->key + '\n' + record->face_file + '\t' + record->face_stamp + '\t' +
+                       std::to_string(record->lettering.cells.size()) + '\t' +
+                       std::to_string(record->lettering.glyphs.size()) + '\n';
+    for (const std::vector<Span>* spans : {&record->lettering.cells, &record->lettering.glyphs}) {
       for (const Span& span : *spans) {
-        PutInt32(bytes, span.y);
-        PutInt32(bytes, span.left);
-        PutInt32(bytes, span.right);
+        PutInt32(body, span.y);
+        PutInt32(body, span.left);
+        PutInt32(body, span.right);
       }
     }
+    std::string whole = ChecksumOf(body) + '\n' + body;
+    if (size + whole.size() > kLargestFile) continue;
+    size += whole.size();
+    kept.push_back(std::move(whole));
   }
-  WriteCacheFile(path_, bytes);
+  for (auto record = kept.rbegin(); record != kept.rend(); ++record) bytes += *record;
+  return bytes;
 }

@@ -6,7 +6,18 @@
 #include <algorithm>
 #include <cmath>
 
-void FillCells(Bitmap& bitmap, const Frame& frame, double length, double cell, TColor fill) {
+namespace {
+
+// Sets the pixel at (x, y) to the colour's 24 bits; nothing outside the picture.
+void SetPixel(const TextPicture& picture, long x, long y, std::uint32_t color) {
+  if (x < 0 || y < 0 || x >= picture.width || y >= picture.height) return;
+  picture.pixels[y * picture.width + x] = color & 0x00FFFFFF;
+}
+
+}  // namespace
+
+void FillCells(const TextPicture& picture, const Frame& frame, double length, double cell,
+               std::uint32_t fill) {
   double min_x = frame.x, max_x = frame.x, min_y = frame.y, max_y = frame.y;
   for (double u : {0.0, length}) {
     for (double v : {0.0, cell}) {
@@ -17,22 +28,22 @@ void FillCells(Bitmap& bitmap, const Frame& frame, double length, double cell, T
     }
   }
   const int first_x = static_cast<int>(std::max(std::floor(min_x), 0.0));
-  const int last_x = static_cast<int>(std::min(std::ceil(max_x), bitmap.Width() - 1.0));
+  const int last_x = static_cast<int>(std::min(std::ceil(max_x), picture.width - 1.0));
   const int first_y = static_cast<int>(std::max(std::floor(min_y), 0.0));
-  const int last_y = static_cast<int>(std::min(std::ceil(max_y), bitmap.Height() - 1.0));
+  const int last_y = static_cast<int>(std::min(std::ceil(max_y), picture.height - 1.0));
   for (int py = first_y; py <= last_y; ++py) {
     for (int px = first_x; px <= last_x; ++px) {
       // A pixel belongs to the cells when its centre does.
       const double dx = px + 0.5 - frame.x, dy = py + 0.5 - frame.y;
       const double u = dx * frame.base_x + dy * frame.base_y;
       const double v = dx * frame.across_x + dy * frame.across_y;
-      if (u >= 0 && u < length && v >= 0 && v < cell) bitmap.SetPixel(px, py, fill);
+      if (u >= 0 && u < length && v >= 0 && v < cell) SetPixel(picture, px, py, fill);
     }
   }
 }
 
-void BlitGlyphs(Bitmap& bitmap, const Face& face, const Layout& layout, const Frame& frame,
-                const CellSize& size, TColor color) {
+void BlitGlyphs(const TextPicture& picture, const Face& face, const Layout& layout,
+                const Frame& frame, const CellSize& size, std::uint32_t color) {
   FT_Face ft = face.Outlines();
   if (FT_Set_Char_Size(ft, 0, static_cast<FT_F26Dot6>(std::lround(size.em * 64)), 0, 0) != 0) {
     return;
@@ -46,8 +57,8 @@ void BlitGlyphs(Bitmap& bitmap, const Face& face, const Layout& layout, const Fr
   for (const PlacedGlyph& placed : layout.glyphs) {
     const double origin_x = frame.At_x(placed.u, placed.v);
     const double origin_y = frame.At_y(placed.u, placed.v);
-    if (origin_x < -reach || origin_y < -reach || origin_x > bitmap.Width() + reach ||
-        origin_y > bitmap.Height() + reach) {
+    if (origin_x < -reach || origin_y < -reach || origin_x > picture.width + reach ||
+        origin_y > picture.height + reach) {
       continue;
     }
     FT_Vector delta{static_cast<FT_Pos>(std::lround(origin_x * 64)),
@@ -65,7 +76,7 @@ void BlitGlyphs(Bitmap& bitmap, const Face& face, const Layout& layout, const Fr
       const unsigned char* bits = mask.buffer + static_cast<std::ptrdiff_t>(row) * mask.pitch;
       for (unsigned column = 0; column < mask.width; ++column) {
         if (bits[column / 8] & (0x80 >> (column % 8))) {
-          bitmap.SetPixel(left + static_cast<int>(column), static_cast<int>(row) - top, color);
+          SetPixel(picture, left + static_cast<long>(column), static_cast<long>(row) - top, color);
         }
       }
     }

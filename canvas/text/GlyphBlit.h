@@ -4,13 +4,16 @@
 // text frame, unhinted and without anti-aliasing, so every pixel is the text colour or left
 // alone.
 
-#include "Bitmap.h"
+#include <cstdint>
+
 #include "TextLayout.h"
+#include "TextModule.h"
 
 // Paints the pixels whose centres lie in the cells of a run `length` pixels long.
-void FillCells(Bitmap& bitmap, const Frame& frame, double length, double cell, TColor fill);
+void FillCells(const TextPicture& picture, const Frame& frame, double length, double cell,
+               std::uint32_t fill);
 
-// Paints the glyphs of `layout` in `color`. Pixels outside the bitmap are clipped, and glyphs
+// Paints the glyphs of `layout` in `color`. Pixels outside the picture are clipped, and glyphs
 // too far out to reach it are not rendered at all.
-void BlitGlyphs(Bitmap& bitmap, const Face& face, const Layout& layout, const Frame& frame,
-                const CellSize& size, TColor color);
+void BlitGlyphs(const TextPicture& picture, const Face& face, const Layout& layout,
+                const Frame& frame, const CellSize& size, std::uint32_t color);

@@ -9,11 +9,9 @@
 #include <vector>
 
 #include "Face.h"
-#include "FaceCache.h"
 #include "FaceLookup.h"
 #include "GlyphBlit.h"
 #include "TextLayout.h"
-#include "TextWarnings.h"
 
 namespace {
 
@@ -28,6 +26,8 @@ class Engine {
     return *engine;
   }
 
+  void SetHost(const TextEngineHost& host) { host_ = host; }
+
   // The face that draws `code_points` for `family`, or null when no font at all is there.
   const Face* FaceFor(const std::string& family, const std::u32string& code_points) {
     std::vector<const Face*>& known = by_family_[family];
@@ -35,46 +35,57 @@ class Engine {
       if (face->Covers(code_points)) return face;
     }
     if (!library_ && FT_Init_FreeType(&library_) != 0) library_ = nullptr;
-    // The face an earlier run found for this name, if it is still right and can draw the text,
-    // spares asking fontconfig.
-    if (std::optional<FaceFile> remembered = cache_.Find(family)) {
-      std::string unreadable;
-      const Face* face = FirstThatOpens({*remembered}, unreadable);
-      if (face && face->Covers(code_points)) {
-        known.push_back(face);
-        return face;
-      }
-    }
-    const FaceCandidates candidates = FindFaces(family, code_points);
-    std::string unreadable;  // the first font file that would have served but could not be read
-    const Face* face = FirstThatOpens(candidates.covering, unreadable);
-    if (face && !unreadable.empty()) {
-      WarnOnce({TextWarning::Kind::kUnreadableFont, unreadable, face->File().family});
-    } else if (face) {
-      found_.emplace_back(family, face->File());
-    } else {
-      face = FirstThatOpens(candidates.partial, unreadable);
-      if (face) {
-        WarnOnce({TextWarning::Kind::kNoJapaneseFace, face->File().path, face->File().family});
-      } else if (!unreadable.empty()) {
-        WarnOnce({TextWarning::Kind::kUnreadableFont, unreadable, ""});
-      } else {
-        WarnOnce({TextWarning::Kind::kNoFace, "", ""});
-      }
-    }
+    const Face* face = Remembered(family, code_points);
+    if (!face) face = Found(family, code_points);
     if (face) known.push_back(face);
     return face;
   }
 
-  void SetCacheFile(std::string path) { cache_ = FaceCache(std::move(path)); }
-
-  void SaveCache() {
-    for (const auto& [family, file] : found_) cache_.Remember(family, file);
-    found_.clear();
-  }
-
  private:
   Engine() = default;
+
+  // The face an earlier run found for this name, if it is still right and can draw the text:
+  // it spares asking fontconfig.
+  const Face* Remembered(const std::string& family, const std::u32string& code_points) {
+    TextFace remembered{};
+    if (!host_.remembered || !host_.remembered(host_.context, family.c_str(), &remembered)) {
+      return nullptr;
+    }
+    std::string unreadable;
+    const Face* face =
+        FirstThatOpens({{remembered.path, remembered.index, remembered.family}}, unreadable);
+    return face && face->Covers(code_points) ? face : nullptr;
+  }
+
+  // The face fontconfig finds for this name and text; warned of where it is not as it should be.
+  const Face* Found(const std::string& family, const std::u32string& code_points) {
+    const FaceCandidates candidates = FindFaces(family, code_points);
+    std::string unreadable;  // the first font file that would have served but could not be read
+    const Face* face = FirstThatOpens(candidates.covering, unreadable);
+    if (face && !unreadable.empty()) {
+      Warn(TextEngineWarning::kUnreadableFont, unreadable, face->File().family);
+    } else if (face) {
+      if (host_.found) {
+        const TextFace found{face->File().path.c_str(), face->File().index,
+                             face->File().family.c_str()};
+        host_.found(host_.context, family.c_str(), &found);
+      }
+    } else {
+      face = FirstThatOpens(candidates.partial, unreadable);
+      if (face) {
+        Warn(TextEngineWarning::kNoJapaneseFace, face->File().path, face->File().family);
+      } else if (!unreadable.empty()) {
+        Warn(TextEngineWarning::kUnreadableFont, unreadable, "");
+      } else {
+        Warn(TextEngineWarning::kNoFace, "", "");
+      }
+    }
+    return face;
+  }
+
+  void Warn(TextEngineWarning warning, const std::string& file, const std::string& family) {
+    if (host_.warn) host_.warn(host_.context, warning, file.c_str(), family.c_str());
+  }
 
   // The first face of `files` that can be read; the path of the first that cannot goes to
   // `unreadable`, if that is still empty.
@@ -90,12 +101,10 @@ class Engine {
     return nullptr;
   }
 
+  TextEngineHost host_{};
   FT_Library library_ = nullptr;
   std::map<std::string, std::unique_ptr<Face>> open_;  // by file and face index
   std::map<std::string, std::vector<const Face*>> by_family_;
-  FaceCache cache_{""};
-  // Faces fontconfig found cleanly, for the face cache when the program is idle.
-  std::vector<std::pair<std::string, FaceFile>> found_;
 };
 
 // "@" before a face name asks for its vertical writing.
@@ -113,17 +122,20 @@ FontRequest ParseFaceName(std::string_view name) {
 
 }  // namespace
 
-void DrawText(Bitmap& bitmap, int x, int y, std::string_view text, const LogFont& record,
-              TColor color, std::optional<TColor> cell_fill) {
-  if (text.empty()) return;
-  const FontRequest request = ParseFaceName(record.Face());
-  const Face* face = Engine::Instance().FaceFor(request.family, DecodeUtf8(text));
-  if (!face) return;
-  const CellSize size = face->SizeFor(record.Height);
-  const Layout layout = Shape(*face, text, request.vertical, size);
-  const Frame frame = Frame::At(x, y, record.Escapement, request.vertical);
-  if (cell_fill) FillCells(bitmap, frame, layout.advance, size.cell, *cell_fill);
-  BlitGlyphs(bitmap, *face, layout, frame, size, color);
+void SetEngineHost(const TextEngineHost& host) { Engine::Instance().SetHost(host); }
+
+const FaceFile* DrawText(const TextPicture& picture, const TextRequest& request) {
+  const std::string_view text(request.text, request.text_size);
+  if (text.empty()) return nullptr;
+  const FontRequest font = ParseFaceName({request.face, request.face_size});
+  const Face* face = Engine::Instance().FaceFor(font.family, DecodeUtf8(text));
+  if (!face) return nullptr;
+  const CellSize size = face->SizeFor(request.height);
+  const Layout layout = Shape(*face, text, font.vertical, size);
+  const Frame frame = Frame::At(request.x, request.y, request.escapement, font.vertical);
+  if (request.fill_cells) FillCells(picture, frame, layout.advance, size.cell, request.cell_fill);
+  BlitGlyphs(picture, *face, layout, frame, size, request.color);
+  return &face->File();
 }
 
 std::optional<TextMetrics> MeasureText(std::string_view name, int height, std::string_view text) {
@@ -135,7 +147,3 @@ std::optional<TextMetrics> MeasureText(std::string_view name, int height, std::s
   return TextMetrics{face->File().path, face->File().family,     size.cell,     size.em,
                      size.ascent,       size.cell - size.ascent, layout.advance};
 }
-
-void SetEngineFaceCacheFile(std::string path) { Engine::Instance().SetCacheFile(std::move(path)); }
-
-void SaveEngineFaceCache() { Engine::Instance().SaveCache(); }

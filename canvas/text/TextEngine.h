@@ -5,23 +5,26 @@
 // anti-aliasing. It finds faces with fontconfig (FaceLookup), opens them with FreeType and
 // HarfBuzz (Face), shapes and turns the run (TextLayout) and puts the glyphs down (GlyphBlit).
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "Bitmap.h"
-#include "Font.h"
-#include "TextSetup.h"
+#include "FaceLookup.h"
+#include "TextModule.h"
 
-// Draws UTF-8 `text` with the font `record` in `color`, with the top-left corner of the first
-// character cell at (x, y) in the text's frame, which the record's escapement turns about that
-// corner. A face name beginning with "@" writes a vertical column: the characters, in their
-// vertical forms, follow each other down the frame's baseline and the cell reaches across the
-// column, so (x, y) lies on the column's right-hand edge. With `cell_fill` the character
-// cells are filled with that colour first. Pixels outside the bitmap are clipped.
-void DrawText(Bitmap& bitmap, int x, int y, std::string_view text, const LogFont& record,
-              TColor color, std::optional<TColor> cell_fill);
+// Where the engine's warnings and the faces it finds go, and which faces the program
+// remembers (TextModule.h). Without a host, as in the engine's own tests, warnings are
+// dropped and every face is looked up with fontconfig.
+void SetEngineHost(const TextEngineHost& host);
+
+// Draws the request's UTF-8 text into `picture` with the top-left corner of the first
+// character cell at (x, y) in the text's frame, which the escapement turns about that corner.
+// A face name beginning with "@" writes a vertical column: the characters, in their vertical
+// forms, follow each other down the frame's baseline and the cell reaches across the column,
+// so (x, y) lies on the column's right-hand edge. With `fill_cells` the character cells are
+// filled first. Pixels outside the picture are clipped. The face that drew it, or null where
+// none could.
+const FaceFile* DrawText(const TextPicture& picture, const TextRequest& request);
 
 // The face that draws `text` for the face name `name` ("@" ignored), its cell metrics in
 // pixels for the height `height` (positive: the cell; negative: the em), and the text's
@@ -33,10 +36,3 @@ struct TextMetrics {
   double advance = 0;
 };
 std::optional<TextMetrics> MeasureText(std::string_view name, int height, std::string_view text);
-
-// Where the engine remembers which font file each face name resolved to (FaceCache.h); empty,
-// the default, for nowhere.
-void SetEngineFaceCacheFile(std::string path);
-// Writes the faces found since the last call to that file: a file write, best left until the
-// picture is up.
-void SaveEngineFaceCache();

@@ -2,11 +2,19 @@
 
 #include "TextModule.h"
 
-extern "C" __attribute__((visibility("default"))) void YOKUDEKI_TEXT_ENTRY(
-    const TextEngineHost& host, TextEngineCalls& calls) {
-  SetEngineFaceCacheFile(host.face_cache);
-  SetTextWarningHandler(host.warn);
-  calls.draw = &DrawText;
-  calls.measure = &MeasureText;
-  calls.save = &SaveEngineFaceCache;
+#include "TextEngine.h"
+
+namespace {
+
+const char* Draw(const TextPicture* picture, const TextRequest* request) {
+  const FaceFile* drawn_with = DrawText(*picture, *request);
+  return drawn_with ? drawn_with->path.c_str() : nullptr;
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) void yokudeki_text_engine(
+    const TextEngineHost* host, TextEngineCalls* calls) {
+  SetEngineHost(*host);
+  calls->draw = &Draw;
 }

@@ -3,39 +3,80 @@
 // The line between the program and its text engine. The engine (this folder) is built as a
 // module of its own, yokudeki-text.so, so that a start whose lettering is already in the
 // lettering cache (canvas/lettering/) never loads fontconfig, FreeType, HarfBuzz and the
-// libraries they bring. The program loads the module when it first has to draw text itself and
-// calls it through this table. Both sides are built from one tree, for one version.
+// libraries they bring. The program loads the module when it first has to draw text itself,
+// once it has checked that the file is whole and is the module built with it (its build
+// identity: canvas/lettering/ModuleFile.h), and calls it through this table.
+//
+// The rule: the module owns none of the program's state. It links none of the program's own
+// libraries, so nothing of the program's exists twice (a warning said once, the messages in
+// the user's language, the files kept between runs and their clean-up on a signal). What the
+// engine needs of the program comes through the host below; the engine keeps only what is its
+// own: the faces it has opened. Everything crosses as plain data (numbers, pointers with
+// lengths, functions of C linkage), never as a type of either side's libraries.
 
-#include <functional>
-#include <optional>
-#include <string>
-#include <string_view>
+#include <cstddef>
+#include <cstdint>
 
-#include "Bitmap.h"
-#include "Font.h"
-#include "TextEngine.h"
-#include "TextSetup.h"
+extern "C" {
 
-// What the program tells the engine when it loads it.
+// A picture to draw into: `width` × `height` pixels, row after row from the top left, each
+// $00BBGGRR.
+struct TextPicture {
+  std::uint32_t* pixels;
+  std::int32_t width, height;
+};
+
+// A face inside a font file.
+struct TextFace {
+  const char* path;    // UTF-8, NUL-terminated
+  std::int32_t index;  // the face's number inside the file
+  const char* family;  // its family name
+};
+
+// What the engine warns of: the text is drawn, but not as it should be.
+enum class TextEngineWarning : std::int32_t {
+  kNoJapaneseFace,  // no Japanese face can draw the text: `family` draws it as well as it can
+  kUnreadableFont,  // the font `file` cannot be read: `family` draws instead, if not empty
+  kNoFace,          // no face at all can be read: the text is left out
+};
+
+// What the program gives the engine when it loads it. The engine calls these on the thread
+// that draws, and keeps the pointers until the process ends.
 struct TextEngineHost {
-  std::string face_cache;                         // where faces are remembered; "" for nowhere
-  std::function<void(const TextWarning&)> warn;  // where the engine's one warning goes
+  void* context;  // handed back in every call
+  void (*warn)(void* context, TextEngineWarning warning, const char* file, const char* family);
+  // The face the program remembers for the face name `name` from an earlier run, while it is
+  // still right: fills `face` (its strings last until the next call) and gives true.
+  bool (*remembered)(void* context, const char* name, TextFace* face);
+  // A face that fontconfig found for `name` without trouble, for the program to remember.
+  void (*found)(void* context, const char* name, const TextFace* face);
 };
 
-// What the engine does for the program: DrawText, MeasureText and SaveEngineFaceCache
-// (TextEngine.h).
+// One piece of text to draw.
+struct TextRequest {
+  std::int32_t x, y;  // the top-left corner of the first character cell, in the text's frame
+  const char* text;   // UTF-8
+  std::size_t text_size;
+  const char* face;  // the face name; "@" first for vertical writing
+  std::size_t face_size;
+  std::int32_t height;      // > 0: the character cell; < 0: the em; in pixels
+  std::int32_t escapement;  // turns the baseline, in tenths of a degree counter-clockwise
+  std::uint32_t color;
+  bool fill_cells;  // fill the character cells with `cell_fill` first
+  std::uint32_t cell_fill;
+};
+
+// What the engine does for the program.
 struct TextEngineCalls {
-  void (*draw)(Bitmap& bitmap, int x, int y, std::string_view text, const LogFont& record,
-               TColor color, std::optional<TColor> cell_fill) = nullptr;
-  std::optional<TextMetrics> (*measure)(std::string_view name, int height,
-                                        std::string_view text) = nullptr;
-  void (*save)() = nullptr;
+  // Draws as DrawText does (TextEngine.h); the path of the font file that drew it (lasting as
+  // long as the module), or null where no face could.
+  const char* (*draw)(const TextPicture* picture, const TextRequest* request);
 };
 
-// The module's one entry point: sets the engine up for `host` and fills in `calls`. The build
-// names it (YOKUDEKI_TEXT_ENTRY) with the version in it, so that a module left from another
-// version is refused rather than called.
-using TextEngineEntry = void (*)(const TextEngineHost& host, TextEngineCalls& calls);
-#define YOKUDEKI_TEXT_NAME_(entry) #entry
-#define YOKUDEKI_TEXT_NAME(entry) YOKUDEKI_TEXT_NAME_(entry)
-inline constexpr const char* kTextEntryName = YOKUDEKI_TEXT_NAME(YOKUDEKI_TEXT_ENTRY);
+// The module's one entry point: sets the engine up for `host` and fills in `calls`.
+using TextEngineEntry = void (*)(const TextEngineHost* host, TextEngineCalls* calls);
+
+}  // extern "C"
+
+// The entry point's name, the one symbol the module shows.
+inline constexpr char kTextEntryName[] = "yokudeki_text_engine";

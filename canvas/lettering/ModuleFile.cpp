@@ -1,0 +1,122 @@
+#include "ModuleFile.h"
+
+#include <dlfcn.h>
+#include <elf.h>
+#include <fcntl.h>
+#include <link.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "TextModuleIdentity.h"
+#include "Translation.h"
+
+namespace {
+
+// This program's own kind of ELF file, and its parts.
+using Header = ElfW(Ehdr);
+using Segment = ElfW(Phdr);
+using Note = ElfW(Nhdr);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr unsigned char kData = ELFDATA2LSB;
+#else
+constexpr unsigned char kData = ELFDATA2MSB;
+#endif
+constexpr unsigned char kClass = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
+
+bool ReadAt(int file, std::size_t offset, void* into, std::size_t size) {
+  return pread(file, into, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
+}
+
+// True when the notes of `segment` hold a GNU build identity equal to `identity`.
+bool HasIdentity(int file, const Segment& segment, std::span<const unsigned char> identity) {
+  constexpr std::size_t kLargestNotes = 64 * 1024;
+  if (segment.p_filesz > kLargestNotes) return false;
+  std::vector<unsigned char> notes(segment.p_filesz);
+  if (!ReadAt(file, segment.p_offset, notes.data(), notes.size())) return false;
+  const std::size_t align = segment.p_align == 8 ? 8 : 4;
+  auto padded = [align](std::size_t size) { return (size + align - 1) / align * align; };
+  for (std::size_t at = 0; at + sizeof(Note) <= notes.size();) {
+    Note note;
+    std::memcpy(&note, notes.data() + at, sizeof note);
+    const std::size_t name_at = at + sizeof note;
+    const std::size_t description_at = name_at + padded(note.n_namesz);
+    if (note.n_namesz > notes.size() || note.n_descsz > notes.size() ||
+        description_at + note.n_descsz > notes.size()) {
+      return false;
+    }
+    if (note.n_type == NT_GNU_BUILD_ID && note.n_namesz == 4 &&
+        std::memcmp(notes.data() + name_at, "GNU", 4) == 0) {
+      return std::equal(identity.begin(), identity.end(), notes.data() + description_at,
+                        notes.data() + description_at + note.n_descsz);
+    }
+    at = description_at + padded(note.n_descsz);
+  }
+  return false;
+}
+
+}  // namespace
+
+Result<UniqueFd> OpenModuleFile(const std::string& path, std::span<const unsigned char> identity) {
+  // Never blocking on a pipe that has the module's name.
+  UniqueFd file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!file) return SystemFailure(errno);
+  struct stat status {};
+  if (fstat(file.Get(), &status) != 0) return SystemFailure(errno);
+  if (!S_ISREG(status.st_mode)) return Failure{_("it is not an ordinary file")};
+  const auto size = static_cast<std::size_t>(status.st_size);
+  Header header{};
+  if (!ReadAt(file.Get(), 0, &header, sizeof header) ||
+      std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != kClass ||
+      header.e_ident[EI_DATA] != kData || header.e_type != ET_DYN ||
+      header.e_phentsize != sizeof(Segment)) {
+    return Failure{_("it is not a shared object of this system")};
+  }
+  // Its headers, which end the file, and every segment the loader maps must lie within it.
+  const Failure cut_short{_("it is cut short")};
+  if (header.e_phoff > size || header.e_phnum > (size - header.e_phoff) / sizeof(Segment) ||
+      header.e_shoff > size ||
+      std::size_t{header.e_shnum} * header.e_shentsize > size - header.e_shoff) {
+    return cut_short;
+  }
+  std::vector<Segment> segments(header.e_phnum);
+  if (!ReadAt(file.Get(), header.e_phoff, segments.data(), segments.size() * sizeof(Segment))) {
+    return cut_short;
+  }
+  bool ours = false;
+  for (const Segment& segment : segments) {
+    if (segment.p_offset > size || segment.p_filesz > size - segment.p_offset) return cut_short;
+    if (segment.p_type == PT_NOTE) ours = ours || HasIdentity(file.Get(), segment, identity);
+  }
+  if (!ours) return Failure{_("it is not the one built with this program")};
+  return file;
+}
+
+TextModule LoadTextModule() {
+  TextModule module;
+  const std::string beside = BesideProgram(YOKUDEKI_TEXT_MODULE_FROM_PROGRAM);
+  struct stat status {};
+  const bool there = !beside.empty() && stat(beside.c_str(), &status) == 0;
+  module.path = there ? beside : YOKUDEKI_TEXT_MODULE;
+  Result<UniqueFd> file = OpenModuleFile(module.path, kTextModuleIdentity);
+  if (!file.Ok()) {
+    module.why_not = file.Error();
+    return module;
+  }
+  // Loaded through the descriptor that was checked, so that it is that file the loader maps,
+  // whatever has its name by now.
+  const std::string checked = "/proc/self/fd/" + std::to_string(file->Get());
+  void* loaded = dlopen(access(checked.c_str(), F_OK) == 0 ? checked.c_str() : module.path.c_str(),
+                        RTLD_NOW | RTLD_LOCAL);
+  module.entry =
+      loaded ? reinterpret_cast<TextEngineEntry>(dlsym(loaded, kTextEntryName)) : nullptr;
+  if (!module.entry) {
+    PrepareMessages();  // dlerror speaks the user's language
+    const char* why = dlerror();
+    module.why_not = why ? why : "";
+  }
+  return module;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+// Finding and loading the text engine module (canvas/text/TextModule.h), and making sure first
+// that it is the module built with this program and whole. The loader trusts what it maps: a
+// file cut short kills the program with SIGBUS inside dlopen, and a module of another build
+// would be called through a table it need not share.
+
+#include <cstddef>
+#include <span>
+#include <string>
+
+#include "PosixFiles.h"
+#include "Result.h"
+#include "TextModule.h"
+
+// The file at `path`, open, when it is an ELF shared object of this machine's kind whose
+// segments all lie within the file and whose GNU build identity is `identity`; otherwise why
+// not, in the user's language.
+Result<UniqueFd> OpenModuleFile(const std::string& path, std::span<const unsigned char> identity);
+
+// The module built with this program: beside it, where the build tree and an install put it
+// (also one moved elsewhere whole), else where it was installed. Loaded once it checks out.
+struct TextModule {
+  TextEngineEntry entry = nullptr;  // null where it cannot be loaded
+  std::string path;                 // the file tried
+  std::string why_not;              // with no entry: why, in the user's language
+};
+TextModule LoadTextModule();
