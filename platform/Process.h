@@ -14,7 +14,9 @@
 // or output written into it. On Windows a program with a window of its own starts without a
 // console: it writes to the console of the command line that started it, if there is one.
 // Standard output and error take bytes as they are on every platform (no newline translation).
-void OpenStandardStreams();
+// On Linux a write past the file-size limit (ulimit -f) fails with "File too large" instead of
+// ending the program, so that it can say so and take away what it had begun to write.
+void PrepareProcess();
 
 // The command-line arguments after the program's name, in UTF-8. Windows hands them over in
 // UTF-16, so that any file name comes through.

@@ -2,13 +2,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
 #include "Process.h"
 #include "Translation.h"
 
-void OpenStandardStreams() {
+void PrepareProcess() {
+  std::signal(SIGXFSZ, SIG_IGN);
   for (int descriptor = 0; descriptor <= 2; ++descriptor) {
     if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
     // open() takes the lowest free number, which is this one.

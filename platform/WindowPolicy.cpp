@@ -30,16 +30,16 @@ WindowPlace PlaceWindow(int width, int height, const ScaleRequest& request, Scre
   };
   WindowPlace place;
   place.scale = AskedScale(request);
-  if (request.user) {
-    // The user's own choice stands; say so where a smaller scale would have fitted.
-    if (place.scale > 1 && !fits(place.scale)) {
-      place.warning =
-          Format(_("--scale %d: the window (%d × %d pixels) is larger than the screen's free area "
-                   "(%d × %d); part of the picture is off the screen"),
-                 place.scale, width * place.scale, height * place.scale, area.width, area.height);
-    }
-  } else {
+  // The user's own choice stands, fitting or not.
+  if (!request.user) {
     while (place.scale > 1 && !fits(place.scale)) --place.scale;
+  }
+  if (!fits(place.scale)) {
+    place.warning = Format(_("the window (%d × %d pixels) is larger than the screen's free area "
+                             "(%d × %d); part of the picture is off the screen"),
+                           width * place.scale, height * place.scale, area.width, area.height);
+    if (request.user)
+      place.warning = "--scale " + std::to_string(*request.user) + ": " + place.warning;
   }
   place.window.width = width * place.scale;
   place.window.height = height * place.scale;

@@ -45,9 +45,9 @@ struct WindowPlace {
 
 // The place of a `width` × `height` picture on a monitor whose work area (the part that no
 // panel or dock covers) is `area`. The asked scale is reduced until the window fits the area,
-// never below 1; the user's own scale is kept even so, with a warning. The window is centred
-// in the area; one larger than the area starts at the area's top-left corner, which stays on
-// the screen.
+// never below 1; the user's own scale is kept even so. A window that does not fit, at the
+// user's scale or at 1, is warned of. The window is centred in the area; one larger than the
+// area starts at the area's top-left corner, which stays on the screen.
 WindowPlace PlaceWindow(int width, int height, const ScaleRequest& request, ScreenRect area);
 
 // What a platform knows of its display that decides the transparency.

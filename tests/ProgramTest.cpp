@@ -176,6 +176,7 @@ TEST_F(ProgramTest, ErrorsGiveOneLineAndTheRightExitCode) {
       {"--output", 2, "option '--output' requires an argument"},
       {"--output " + (folder_ / "missing" / "x.png").string(), 1, "No such file or directory"},
       {"--output " + folder_.string(), 1, "cannot save the picture"},
+      {"--output " + (folder_ / "nodir").string() + "/", 1, "No such file or directory"},
   };
   for (const Case& c : cases) {
     const ProgramRun run = RunProgram(c.arguments);

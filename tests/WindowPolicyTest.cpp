@@ -95,13 +95,19 @@ TEST(WindowPolicyTest, TheWindowIsCentredInTheWorkAreaAndAScaleThatCannotFitIsRe
        3,
        {100, 50, 1350, 1350},
        true},
-      {"a screen smaller than the picture", {}, {0, 0, 400, 300}, 1, {0, 0, 450, 450}, false},
+      {"a screen smaller than the picture", {}, {0, 0, 400, 300}, 1, {0, 0, 450, 450}, true},
+      {"192 dpi on a screen smaller than the picture",
+       {{}, {}, 192},
+       {0, 0, 320, 240},
+       1,
+       {0, 0, 450, 450},
+       true},
       {"the user's 1 on a screen smaller than the picture",
        {1, {}, 96},
        {0, 0, 400, 300},
        1,
        {0, 0, 450, 450},
-       false},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -114,6 +120,9 @@ TEST(WindowPolicyTest, TheWindowIsCentredInTheWorkAreaAndAScaleThatCannotFitIsRe
   EXPECT_EQ(PlaceWindow(450, 450, {2, {}, 96}, {0, 0, 1280, 800}).warning,
             "--scale 2: the window (900 × 900 pixels) is larger than the screen's free area "
             "(1280 × 800); part of the picture is off the screen");
+  EXPECT_EQ(PlaceWindow(450, 450, {}, {0, 0, 320, 240}).warning,
+            "the window (450 × 450 pixels) is larger than the screen's free area (320 × 240); "
+            "part of the picture is off the screen");
 }
 
 TEST(WindowPolicyTest, TransparencyFollowsTheDisplayAndWarnsWhereTheAskedModeCannotWork) {

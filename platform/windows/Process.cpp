@@ -28,7 +28,7 @@ bool IsConsole(HANDLE handle) {
 
 }  // namespace
 
-void OpenStandardStreams() {
+void PrepareProcess() {
   // The console of the command line that started the program, if any, so that Ctrl+C and the
   // console closing reach it (yokudeki.com, which a command line runs, hands its streams on).
   // Streams that came with the program are kept; only where none came is the console's used.

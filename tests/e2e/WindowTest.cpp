@@ -41,17 +41,32 @@ TEST(WindowTest, EachFigureCentredTitledShownOnTheDesktopAndClosedByAClick) {
   }
 }
 
-TEST(WindowTest, ScreenLowerThanTheWindowPutsItAtTheTop) {
-  XServer server(800, 400);
-  Client program(server, {kProgram, "--seed", "7"});
-  const std::optional<ShownWindow> window = WaitForWindow(server, program.Pid(), kWindowDeadline);
-  ASSERT_TRUE(window);
-  EXPECT_EQ(window->x, 175);
-  EXPECT_EQ(window->y, 0);
-  ASSERT_EQ(window->name.size(), 1u);
-  EXPECT_TRUE(window->name >= "0" && window->name <= "3") << window->name;
-  Click(server, window->x + 10, window->y + 10);
-  ExpectExitCode(program, 0);
+TEST(WindowTest, AScreenSmallerThanTheWindowPutsItAtTheCornerAndSaysSo) {
+  struct Case {
+    int width, height;
+    int x, y;
+  } cases[] = {{800, 400, 175, 0}, {320, 240, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " × " + std::to_string(c.height));
+    XServer server(c.width, c.height);
+    const fs::path err =
+        fs::temp_directory_path() / ("yokudeki-e2e-small-" + std::to_string(getpid()));
+    Client program(server, ThroughShell("", "--seed 7", "2>" + err.string()));
+    const std::optional<ShownWindow> window =
+        WaitForWindow(server, program.Pid(), kWindowDeadline);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->x, c.x);
+    EXPECT_EQ(window->y, c.y);
+    ASSERT_EQ(window->name.size(), 1u);
+    EXPECT_TRUE(window->name >= "0" && window->name <= "3") << window->name;
+    Click(server, window->x + 10, window->y + 10);
+    ExpectExitCode(program, 0);
+    EXPECT_EQ(Slurp(err), "yokudeki: warning: the window (450 × 450 pixels) is larger than the "
+                          "screen's free area (" +
+                              std::to_string(c.width) + " × " + std::to_string(c.height) +
+                              "); part of the picture is off the screen\n");
+    fs::remove(err);
+  }
 }
 
 TEST(WindowTest, CentredOnThePrimaryMonitor) {

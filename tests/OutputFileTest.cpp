@@ -1,0 +1,94 @@
+// --output on a machine shared with other users, and at the limits a shell can set: the
+// picture never lands where another user pointed it, and nothing is left half-written.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "ProgramRun.h"
+#include "TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using OutputFileTest = ScratchFolderTest;
+
+// The second user of the machine, who plants links; the first is nobody, or root.
+constexpr uid_t kPlanter = 65000;
+
+TEST_F(OutputFileTest, ALinkAnotherUserPlantedInASharedFolderIsNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
+  fs::permissions(folder_, fs::perms(0755));
+  // A shared folder such as /tmp, and the victim's own private folder.
+  const fs::path shared = folder_ / "shared";
+  fs::create_directory(shared);
+  fs::permissions(shared, fs::perms(01777));
+  struct Case {
+    const char* user;
+    const char* wrapper;
+    uid_t uid;
+    bool dangling;
+  } cases[] = {
+      {"an ordinary user", "setpriv --reuid=nobody --regid=nogroup --clear-groups", 65534, false},
+      {"an ordinary user, a dangling link", "setpriv --reuid=nobody --regid=nogroup --clear-groups",
+       65534, true},
+      {"root", "", 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.user);
+    const fs::path home = folder_ / "home";
+    fs::remove_all(home);
+    fs::create_directory(home);
+    ASSERT_EQ(chown(home.c_str(), c.uid, c.uid), 0);
+    fs::permissions(home, fs::perms(0700));
+    const fs::path victim = home / "victim.txt";
+    if (!c.dangling) {
+      std::ofstream(victim) << "precious";
+      ASSERT_EQ(chown(victim.c_str(), c.uid, c.uid), 0);
+      fs::permissions(victim, fs::perms(0600));
+    }
+    // The other user's link, planted where the victim is about to save a picture.
+    const fs::path link = shared / "picture.png";
+    fs::remove(link);
+    fs::create_symlink(victim, link);
+    ASSERT_EQ(lchown(link.c_str(), kPlanter, kPlanter), 0);
+
+    const ProgramRun run = RunProgram("--seed 0 -o " + link.string(), "", c.wrapper);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, "yokudeki: cannot save the picture to '" + link.string() +
+                           "': not following the symbolic link '" + link.string() +
+                           "', which another user owns in a shared folder\n");
+    EXPECT_EQ(fs::exists(victim), !c.dangling);
+    if (!c.dangling) {
+      EXPECT_EQ(Slurp(victim), "precious");
+    }
+    EXPECT_EQ(Entries(shared), std::vector<std::string>{"picture.png"});
+    EXPECT_EQ(Entries(home).size(), c.dangling ? 0u : 1u);
+  }
+  // The user's own link there is followed, as ever.
+  const fs::path own = shared / "own.png";
+  fs::create_symlink(folder_ / "target.png", own);
+  const ProgramRun run = RunProgram("--seed 0 --figure 1 -o " + own.string());
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(ReadPng(folder_ / "target.png")->pixels, Activate(0, 1).picture);
+}
+
+TEST_F(OutputFileTest, AFileSizeLimitIsAnErrorThatLeavesNothing) {
+  // ulimit -f 8: eight blocks of 1024 bytes, too few for the picture.
+  const fs::path folder = folder_ / "d";
+  fs::create_directory(folder);
+  const int status =
+      std::system(("sh -c 'ulimit -f 8; exec " + std::string(YOKUDEKI_PROGRAM) + " --seed 0 -o " +
+                   (folder / "p.png").string() + " 2>" + (folder_ / "err").string() + "'")
+                      .c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_EQ(Slurp(folder_ / "err"), "yokudeki: cannot save the picture to '" +
+                                        (folder / "p.png").string() + "': File too large\n");
+  EXPECT_TRUE(fs::is_empty(folder));
+}
+
+}  // namespace
