@@ -11,6 +11,9 @@ inline constexpr TColor clFuchsia = 0x00FF00FF;
 inline constexpr TColor clYellow = 0x0000FFFF;
 inline constexpr TColor clLime = 0x0000FF00;
 inline constexpr TColor clRed = 0x000000FF;
+// The face colour of buttons and dialogs, as Windows paints it by default: what a window shows
+// where its background is painted at all.
+inline constexpr TColor clBtnFace = 0x00F0F0F0;
 
 // Pixels store only the 24 colour bits, so two colours compare equal when these do.
 constexpr TColor ColorBits(TColor color) { return color & 0x00FFFFFF; }

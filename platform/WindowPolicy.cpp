@@ -79,3 +79,17 @@ TransparencyChoice ChooseTransparency(Transparency asked, const DisplayFacts& di
   }
   return {automatic, {}};
 }
+
+std::vector<std::string> WarningsOf(const TransparencyChoice& choice, const WindowPlace& place) {
+  std::vector<std::string> warnings;
+  for (const std::string& warning : {choice.warning, place.warning}) {
+    if (!warning.empty()) warnings.push_back(warning);
+  }
+  return warnings;
+}
+
+bool ClickRule::Release(bool primary, int x, int y, int width, int height) {
+  if (!primary || !pressed_) return false;
+  pressed_ = false;
+  return x >= 0 && y >= 0 && x < width && y < height;
+}

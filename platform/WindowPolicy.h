@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Window.h"
 
@@ -73,3 +74,21 @@ struct TransparencyChoice {
 //   where no alpha window can be made;
 // - keyed: keyed, warned of where a compositing manager would show its white as black.
 TransparencyChoice ChooseTransparency(Transparency asked, const DisplayFacts& display);
+
+// The warnings the user should have before the window shows, a line each: that the picture will
+// not look as asked (`choice`), or not fit the screen (`place`).
+std::vector<std::string> WarningsOf(const TransparencyChoice& choice, const WindowPlace& place);
+
+// Which click ends the window: a press and a release of the primary button, acted on at the
+// release, when that is inside the window's client area. Other buttons neither count nor get in
+// the way, and a release outside (after dragging out) ends nothing.
+class ClickRule {
+ public:
+  void Press(bool primary) { pressed_ = pressed_ || primary; }
+  // True when this release completes a click on a `width` × `height` window, at (x, y) in the
+  // window's own pixels.
+  bool Release(bool primary, int x, int y, int width, int height);
+
+ private:
+  bool pressed_ = false;
+};

@@ -172,3 +172,59 @@ TEST(WindowPolicyTest, TransparencyFollowsTheDisplayAndWarnsWhereTheAskedModeCan
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WindowPolicyTest, AClickIsAPrimaryPressAndReleaseInsideTheWindow) {
+  // Events on a 450 × 450 window: a press, or a release at (x, y); `ends` says which of the
+  // releases end the window.
+  struct Event {
+    bool press, primary;
+    int x = 0, y = 0;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Event> events;
+    std::vector<bool> ends;  // one per release
+  } cases[] = {
+      {"a click", {{true, true}, {false, true, 10, 10}}, {true}},
+      {"the corners", {{true, true}, {false, true, 0, 0}, {true, true}, {false, true, 449, 449}},
+       {true, true}},
+      {"a release without its press", {{false, true, 10, 10}}, {false}},
+      {"dragged out before the release",
+       {{true, true}, {false, true, 450, 10}, {false, true, 10, 10}},
+       {false, false}},
+      {"released above the window", {{true, true}, {false, true, 10, -1}}, {false}},
+      {"another button", {{true, false}, {false, false, 10, 10}}, {false}},
+      {"another button meanwhile",
+       {{true, true}, {true, false}, {false, false, 10, 10}, {false, true, 10, 10}},
+       {false, true}},
+      {"one click per press", {{true, true}, {false, true, 5, 5}, {false, true, 5, 5}},
+       {true, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClickRule clicks;
+    std::vector<bool> ends;
+    for (const Event& event : c.events) {
+      if (event.press) {
+        clicks.Press(event.primary);
+      } else {
+        ends.push_back(clicks.Release(event.primary, event.x, event.y, 450, 450));
+      }
+    }
+    EXPECT_EQ(ends, c.ends);
+  }
+}
+
+TEST(WindowPolicyTest, TheWarningsBeforeTheWindowShowsAreALineEach) {
+  const TransparencyChoice quiet{Transparency::kShaped, ""};
+  const TransparencyChoice warned{Transparency::kAlpha, "alpha"};
+  WindowPlace fits, too_large;
+  too_large.warning = "too large";
+  EXPECT_EQ(WarningsOf(quiet, fits), std::vector<std::string>{});
+  EXPECT_EQ(WarningsOf(warned, too_large), (std::vector<std::string>{"alpha", "too large"}));
+  EXPECT_EQ(WarningsOf(quiet, too_large), std::vector<std::string>{"too large"});
+}
+
+}  // namespace

@@ -2,13 +2,6 @@
 
 #include <cstdint>
 
-namespace {
-
-// What the window paints where the program leaves the background to it: clBtnFace.
-constexpr TColor kBackground = 0x00F0F0F0;
-
-}  // namespace
-
 Dib TakeBackdrop(const RECT& place) {
   Dib backdrop(place.right - place.left, place.bottom - place.top);
   if (!backdrop) return backdrop;
@@ -29,7 +22,7 @@ Dib ComposeFrame(const Bitmap& picture, bool erased, bool layered, Dib& backdrop
       if (IsShown(color)) {
         pixel = OpaqueArgb(color);
       } else if (!erased) {
-        pixel = OpaqueArgb(kBackground);
+        pixel = OpaqueArgb(clBtnFace);  // the window's own background
       } else if (layered) {
         pixel = 0x01010101u;  // white at alpha 1/255, premultiplied
       } else {

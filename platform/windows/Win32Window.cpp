@@ -109,11 +109,7 @@ class Win32Window final : public PictureWindow {
           Format(_("cannot create the window: %s"), SystemMessage(GetLastError()).c_str())};
     }
     console_signals_.emplace();
-    OpenWindow opened;
-    for (const std::string& warning : {choice.warning, place.warning}) {
-      if (!warning.empty()) opened.warnings.push_back(warning);
-    }
-    return opened;
+    return OpenWindow{WarningsOf(choice, place)};
   }
 
   void Resize(int width, int height) override {
@@ -231,19 +227,13 @@ class Win32Window final : public PictureWindow {
         return 0;
       }
       case WM_LBUTTONDOWN:
-        pressed_ = true;
-        SetCapture(window_);
+        clicks_.Press(true);
+        SetCapture(window_);  // so that the release comes here wherever it happens
         return 0;
       case WM_LBUTTONUP: {
-        // A click is a press and a release of the primary button inside the window, acted on
-        // at the release, as Windows' own buttons do.
-        const bool was_pressed = pressed_;
-        pressed_ = false;
         ReleaseCapture();
         const int x = static_cast<short>(LOWORD(l)), y = static_cast<short>(HIWORD(l));
-        if (was_pressed && x >= 0 && y >= 0 && x < width_ && y < height_) {
-          Ask(WindowEnd::Reason::kClick);
-        }
+        if (clicks_.Release(true, x, y, width_, height_)) Ask(WindowEnd::Reason::kClick);
         return 0;
       }
       case WM_KEYDOWN:
@@ -282,7 +272,7 @@ class Win32Window final : public PictureWindow {
   int width_ = 0, height_ = 0;
   bool layered_ = false;
   bool activated_ = false;
-  bool pressed_ = false;
+  ClickRule clicks_;
   bool erased_ = true;  // what the form last answered: its background counts as erased
   WindowHandler* handler_ = nullptr;
   std::optional<WindowEnd> end_;

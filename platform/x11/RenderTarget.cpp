@@ -13,9 +13,9 @@
 
 namespace {
 
-// What the window paints where the program leaves the background to it: the usual face colour
-// of dialogs and buttons.
-constexpr XRenderColor kBackground{0xF0F0, 0xF0F0, 0xF0F0, 0xFFFF};
+// What the window paints where the program leaves the background to it.
+constexpr XRenderColor kBackground{RedOf(clBtnFace) * 0x101, GreenOf(clBtnFace) * 0x101,
+                                   BlueOf(clBtnFace) * 0x101, 0xFFFF};
 
 // The pixel of `format` for `colour`; with an alpha channel, white is fully transparent.
 unsigned long PixelOf(const XRenderPictFormat& format, TColor colour) {

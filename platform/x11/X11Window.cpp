@@ -57,61 +57,21 @@ class X11Window final : public PictureWindow {
 
   Result<OpenWindow> Open(int width, int height, Transparency transparency,
                           std::optional<int> scale) override {
-    const char* name = std::getenv("DISPLAY");
-    if (!name || !*name) {
-      return Failure{
-          _("no display: DISPLAY is not set (use --output FILE.png to save the picture instead)")};
-    }
-    CatchXErrors();
-    display_ = XOpenDisplay(nullptr);
-    if (!display_) return Failure{Format(_("cannot open display %s"), Quoted(name).c_str())};
-    startup_id_ = TakeStartupId();
-    signals_.emplace();
-
+    if (const Outcome connected = Connect(); !connected.Ok()) return Failure{connected.Error()};
     const int screen = DefaultScreen(display_);
-    int render_event, render_error;
-    if (!XRenderQueryExtension(display_, &render_event, &render_error)) {
-      return Failure{_("the X server lacks the RENDER extension")};
-    }
     atoms_ = Atoms::Intern(display_, screen);
-    int shape_event, shape_error;
     Visual* argb_visual = FindArgbVisual(display_, screen);
     const Monitors monitors = ReadMonitors(display_, screen);
-    const DisplayFacts facts{
-        // A compositing manager owns that selection while it runs; a Wayland compositor
-        // composites every window, owner or not.
-        .composited = monitors.xwayland || XGetSelectionOwner(display_, atoms_.compositor) != None,
-        .alpha_windows = argb_visual != nullptr,
-        // Under XWayland the white of a shaped window shows black, not the desktop.
-        .shapes = !monitors.xwayland && XShapeQueryExtension(display_, &shape_event, &shape_error),
-        .keyed_dark_when_composited = true,
-    };
-    const TransparencyChoice choice = ChooseTransparency(transparency, facts);
-    const Surface surface =
-        SurfaceFor(display_, screen, choice.mode == Transparency::kAlpha ? argb_visual : nullptr);
-    const bool shaped = choice.mode == Transparency::kShaped;
-
+    const TransparencyChoice choice =
+        ChooseTransparency(transparency, FactsOf(monitors, argb_visual));
     const ScreenRect area = WorkArea(display_, screen, atoms_, monitors.chosen);
     const WindowPlace place = PlaceWindow(
         width, height, {scale, DesktopScale(std::getenv("GDK_SCALE")), ScreenDpi(display_)}, area);
-    const Result<Window> made = CreateSurfaceWindow(display_, screen, surface, place.window);
+    const Surface surface =
+        SurfaceFor(display_, screen, choice.mode == Transparency::kAlpha ? argb_visual : nullptr);
+    const Outcome made = Create(screen, surface, choice.mode == Transparency::kShaped, place);
     if (!made.Ok()) return Failure{made.Error()};
-    window_ = *made;
-    scale_ = place.scale;
-    width_ = place.window.width;
-    height_ = place.window.height;
-    keeper_.emplace(display_, window_, place.window);
-    frame_hinter_.emplace(display_, atoms_, window_);
-    SetManagerHints(display_, window_, atoms_, place.window, startup_id_);
-    if (shaped) catcher_.emplace(display_, screen, atoms_, window_, place.window);
-    if (!target_.Prepare(display_, window_, surface, shaped)) {
-      return Failure{_("the X server cannot draw on this visual")};
-    }
-    OpenWindow opened;
-    for (const std::string& warning : {choice.warning, place.warning}) {
-      if (!warning.empty()) opened.warnings.push_back(warning);
-    }
-    return opened;
+    return OpenWindow{WarningsOf(choice, place)};
   }
 
   void Resize(int width, int height) override {
@@ -184,6 +144,59 @@ class X11Window final : public PictureWindow {
   }
 
  private:
+  // Connects to the display named by DISPLAY, which must have RENDER; the stop signals are
+  // read from then on.
+  Outcome Connect() {
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name) {
+      return Failure{
+          _("no display: DISPLAY is not set (use --output FILE.png to save the picture instead)")};
+    }
+    CatchXErrors();
+    display_ = XOpenDisplay(nullptr);
+    if (!display_) return Failure{Format(_("cannot open display %s"), Quoted(name).c_str())};
+    startup_id_ = TakeStartupId();
+    signals_.emplace();
+    int render_event, render_error;
+    if (!XRenderQueryExtension(display_, &render_event, &render_error)) {
+      return Failure{_("the X server lacks the RENDER extension")};
+    }
+    return {};
+  }
+
+  // What the display tells about how its windows can show the desktop through them.
+  DisplayFacts FactsOf(const Monitors& monitors, Visual* argb_visual) const {
+    int shape_event, shape_error;
+    return {
+        // A compositing manager owns that selection while it runs; a Wayland compositor
+        // composites every window, owner or not.
+        .composited = monitors.xwayland || XGetSelectionOwner(display_, atoms_.compositor) != None,
+        .alpha_windows = argb_visual != nullptr,
+        // Under XWayland the white of a shaped window shows black, not the desktop.
+        .shapes = !monitors.xwayland && XShapeQueryExtension(display_, &shape_event, &shape_error),
+        .keyed_dark_when_composited = true,
+    };
+  }
+
+  // Makes the window of `surface` at `place`, with what goes with it: the hints for the window
+  // manager, the input catcher over a `shaped` one, the render target.
+  Outcome Create(int screen, const Surface& surface, bool shaped, const WindowPlace& place) {
+    const Result<Window> made = CreateSurfaceWindow(display_, screen, surface, place.window);
+    if (!made.Ok()) return Failure{made.Error()};
+    window_ = *made;
+    scale_ = place.scale;
+    width_ = place.window.width;
+    height_ = place.window.height;
+    keeper_.emplace(display_, window_, place.window);
+    frame_hinter_.emplace(display_, atoms_, window_);
+    SetManagerHints(display_, window_, atoms_, place.window, startup_id_);
+    if (shaped) catcher_.emplace(display_, screen, atoms_, window_, place.window);
+    if (!target_.Prepare(display_, window_, surface, shaped)) {
+      return Failure{_("the X server cannot draw on this visual")};
+    }
+    return {};
+  }
+
   // Showing the window activates it: the handler presents the picture before anything is
   // painted. Then the window is mapped and painted at once: where the server maps it straight
   // away the picture is there without waiting for the Expose; where a window manager maps it
@@ -214,7 +227,7 @@ class X11Window final : public PictureWindow {
         Paint(event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
         return std::nullopt;
       case ButtonPress:
-        if (event.xbutton.button == Button1) pressed_ = true;
+        clicks_.Press(event.xbutton.button == Button1);
         return std::nullopt;
       case ButtonRelease:
         return OnButtonRelease(event.xbutton);
@@ -244,12 +257,9 @@ class X11Window final : public PictureWindow {
     }
   }
 
-  // A click is a press and a release of the primary button inside the window, acted on at the
-  // release, which the press's implicit grab brings here too.
+  // The release comes here wherever it happens: the press's implicit grab brings it.
   std::optional<WindowEnd> OnButtonRelease(const XButtonEvent& release) {
-    if (release.button != Button1 || !pressed_) return std::nullopt;
-    pressed_ = false;
-    if (release.x < 0 || release.y < 0 || release.x >= width_ || release.y >= height_) {
+    if (!clicks_.Release(release.button == Button1, release.x, release.y, width_, height_)) {
       return std::nullopt;
     }
     return Ask(WindowEnd::Reason::kClick);
@@ -293,7 +303,7 @@ class X11Window final : public PictureWindow {
   std::function<std::vector<Bitmap>()> draw_icons_;
   std::string startup_id_;  // from DESKTOP_STARTUP_ID
   bool mapped_ = false;
-  bool pressed_ = false;
+  ClickRule clicks_;
   WindowHandler* handler_ = nullptr;
 };
 
