@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Crown.h"
 #include "TestSupport.h"
 
 namespace {
@@ -204,6 +205,45 @@ TEST(CrownAgainTest, OutlinesTakeThePenWidthTheLastFigureLeft) {
   EXPECT_EQ(second[5].pen_width, 3);
   // Wider outlines leave less room for the fill, so the pictures differ.
   EXPECT_NE(*form.Image1.Picture(), first_picture);
+}
+
+TEST(CrownGeometryTest, LeafBasesAndRibbonPointsAsListed) {
+  // At size 450: centre 225, radius 198; the offsets and the tilt as the crown sets them.
+  constexpr double kMinus110 = -1.9198621771937625, k100 = 1.7453292519943295;
+  constexpr double k130 = 2.2689280275926285, k90 = 1.5707963267948966;
+  struct LeafCase {
+    int i;
+    double tilt;
+    double base_x, base_y;
+  } leaves[] = {
+      {2, k100, 225, 423},  // exactly
+      {3, k100, 259.382339, 419.991935},
+      {16, k100, 352.271947, 73.323200},
+      {34, -k100, 97.728053, 376.676800},
+      {20, -k100, 225, 27},
+  };
+  for (const LeafCase& c : leaves) {
+    const LeafPlace place = PlaceLeaf(c.i, kMinus110, c.tilt, 198, 225);
+    EXPECT_NEAR(place.base_x, c.base_x, 5e-7) << c.i;
+    EXPECT_NEAR(place.base_y, c.base_y, 5e-7) << c.i;
+  }
+  // The first leaf's tip and fill seed, mirrored (sign −1).
+  const LeafPlace first = PlaceLeaf(2, kMinus110, k100, 198, 225);
+  EXPECT_EQ(LeafPoint(first, {40, 20}, -1), (TPoint{285, 441}));
+  EXPECT_EQ(LeafPoint(first, {20, 10}, -1), (TPoint{255, 432}));
+
+  struct RibbonCase {
+    double offset;
+    int i;
+    TPoint point;
+  } ribbon[] = {
+      {k130, 0, {98, 377}},  {k130, 20, {152, 424}},  {k130, 36, {210, 446}},
+      {k130, 40, {225, 446}}, {k90, 0, {225, 423}},   {k90, -20, {152, 424}},
+      {k90, -36, {95, 405}},  {k90, -40, {83, 395}},
+  };
+  for (const RibbonCase& c : ribbon) {
+    EXPECT_EQ(RibbonPoint(c.i, c.offset, 198, 225), c.point) << c.i;
+  }
 }
 
 }  // namespace
