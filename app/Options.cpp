@@ -3,6 +3,7 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -81,6 +82,99 @@ std::string Refusal(int result, std::string_view argument, int code) {
   return Format(_("option '%s' requires an argument"), LongName(match->val).c_str());
 }
 
+// The values of the options that take one: each read into `options`, or the reason it is
+// wrong.
+Outcome TakeOutput(std::string_view value, Options& options) {
+  if (value.empty()) return Failure{_("option --output needs a file name")};
+  options.output = std::string(value);
+  return {};
+}
+
+Outcome TakeSeed(std::string_view value, Options& options) {
+  const auto seed = ParseInteger<std::int64_t>(value);
+  if (!seed || *seed < 0 || *seed >= kMillisecondsPerDay) {
+    return Failure{Format(_("--seed takes a millisecond of the day, 0 to 86399999, not %s"),
+                          Quoted(value).c_str())};
+  }
+  options.seed = seed;
+  return {};
+}
+
+Outcome TakeFigure(std::string_view value, Options& options) {
+  const auto figure = ParseInteger<int>(value);
+  if (!figure || *figure < 0 || *figure > 3) {
+    return Failure{Format(_("--figure takes 0 (crown), 1 (blossom), 2 or 3 (flower marks), not %s"),
+                          Quoted(value).c_str())};
+  }
+  options.figure = figure;
+  return {};
+}
+
+// A decimal number of seconds above 0, to the millisecond, at most a day.
+Outcome TakeTimeout(std::string_view value, Options& options) {
+  double seconds = 0;
+  const char* end = value.data() + value.size();
+  const auto [stop, error] = std::from_chars(value.data(), end, seconds, std::chars_format::fixed);
+  if (value.empty() || error != std::errc{} || stop != end || !(seconds > 0) || seconds > 86'400) {
+    return Failure{
+        Format(_("--timeout takes more than 0 and at most 86400 seconds (such as 2.5), not %s"),
+               Quoted(value).c_str())};
+  }
+  options.timeout = std::chrono::milliseconds(std::max<long long>(1, std::llround(seconds * 1000)));
+  return {};
+}
+
+Outcome TakeScale(std::string_view value, Options& options) {
+  const auto scale = ParseInteger<int>(value);
+  if (!scale || *scale < 1 || *scale > kLargestScale) {
+    return Failure{Format(_("--scale takes 1, 2, 3 or 4, not %s"), Quoted(value).c_str())};
+  }
+  options.scale = scale;
+  return {};
+}
+
+Outcome TakeTransparency(std::string_view value, Options& options) {
+  constexpr std::pair<std::string_view, Transparency> kModes[] = {
+      {"auto", Transparency::kAuto},
+      {"shaped", Transparency::kShaped},
+      {"keyed", Transparency::kKeyed},
+      {"alpha", Transparency::kAlpha},
+  };
+  for (const auto& [name, mode] : kModes) {
+    if (value != name) continue;
+    options.transparency = mode;
+    return {};
+  }
+  return Failure{Format(_("--transparency takes auto, shaped, alpha or keyed, not %s"),
+                        Quoted(value).c_str())};
+}
+
+// Takes what getopt_long found, `code` with `value`, into `options`.
+Outcome Take(int code, std::string_view value, Options& options) {
+  switch (code) {
+    case 'o':
+      return TakeOutput(value, options);
+    case 's':
+      return TakeSeed(value, options);
+    case 'f':
+      return TakeFigure(value, options);
+    case 't':
+      return TakeTimeout(value, options);
+    case kScaleOption:
+      return TakeScale(value, options);
+    case kTransparencyOption:
+      return TakeTransparency(value, options);
+    case 'h':
+      options.help = true;
+      return {};
+    case 'V':
+      options.version = true;
+      return {};
+  }
+  assert(false && "getopt_long returns only the options listed");
+  return {};
+}
+
 }  // namespace
 
 Result<Options> ParseOptions(std::span<const std::string_view> arguments) {
@@ -95,164 +189,16 @@ Result<Options> ParseOptions(std::span<const std::string_view> arguments) {
   Options options;
   opterr = 0;  // the messages are ours
   optind = 0;  // start afresh, even after an earlier parse
-  for (;;) {
-    const int result = getopt_long(argc, argv.data(), kShortOptions, kLongOptions, nullptr);
-    if (result == -1) break;
-    const std::string_view value = optarg ? optarg : "";
-    switch (result) {
-      case 'o':
-        if (value.empty()) {
-          return Failure{_("option --output needs a file name")};
-        }
-        options.output = std::string(value);
-        break;
-      case 's': {
-        auto seed = ParseInteger<std::int64_t>(value);
-        if (!seed || *seed < 0 || *seed >= kMillisecondsPerDay) {
-          return Failure{Format(_("--seed takes a millisecond of the day, 0 to 86399999, not %s"),
-                                Quoted(value).c_str())};
-        }
-        options.seed = seed;
-        break;
-      }
-      case 'f': {
-        auto figure = ParseInteger<int>(value);
-        if (!figure || *figure < 0 || *figure > 3) {
-          return Failure{
-              Format(_("--figure takes 0 (crown), 1 (blossom), 2 or 3 (flower marks), not %s"),
-                     Quoted(value).c_str())};
-        }
-        options.figure = figure;
-        break;
-      }
-      case 't': {
-        // A decimal number of seconds above 0, to the millisecond, at most a day.
-        double seconds = 0;
-        const char* end = value.data() + value.size();
-        auto [stop, error] = std::from_chars(value.data(), end, seconds, std::chars_format::fixed);
-        if (value.empty() || error != std::errc{} || stop != end || !(seconds > 0) ||
-            seconds > 86'400) {
-          return Failure{Format(
-              _("--timeout takes more than 0 and at most 86400 seconds (such as 2.5), not %s"),
-              Quoted(value).c_str())};
-        }
-        options.timeout =
-            std::chrono::milliseconds(std::max<long long>(1, std::llround(seconds * 1000)));
-        break;
-      }
-      case kScaleOption: {
-        auto scale = ParseInteger<int>(value);
-        if (!scale || *scale < 1 || *scale > kLargestScale) {
-          return Failure{Format(_("--scale takes 1, 2, 3 or 4, not %s"), Quoted(value).c_str())};
-        }
-        options.scale = scale;
-        break;
-      }
-      case kTransparencyOption:
-        if (value == "auto") {
-          options.transparency = Transparency::kAuto;
-        } else if (value == "shaped") {
-          options.transparency = Transparency::kShaped;
-        } else if (value == "keyed") {
-          options.transparency = Transparency::kKeyed;
-        } else if (value == "alpha") {
-          options.transparency = Transparency::kAlpha;
-        } else {
-          return Failure{Format(_("--transparency takes auto, shaped, alpha or keyed, not %s"),
-                                Quoted(value).c_str())};
-        }
-        break;
-      case 'h':
-        options.help = true;
-        break;
-      case 'V':
-        options.version = true;
-        break;
-      default:  // '?' or ':'
-        // A refused long option has been stepped over, so it is the argument before optind.
-        return Failure{Refusal(result, argv[std::max(optind - 1, 1)], optopt)};
+  for (int code; (code = getopt_long(argc, argv.data(), kShortOptions, kLongOptions, nullptr)) != -1;) {
+    if (code == '?' || code == ':') {
+      // A refused long option has been stepped over, so it is the argument before optind.
+      return Failure{Refusal(code, argv[std::max(optind - 1, 1)], optopt)};
     }
+    const Outcome taken = Take(code, optarg ? optarg : "", options);
+    if (!taken.Ok()) return Failure{taken.Error()};
   }
   if (optind < argc) {
     return Failure{Format(_("unexpected argument %s"), Quoted(argv[optind]).c_str())};
   }
   return options;
-}
-
-std::string UsageText() {
-  // In pieces a translator can take in one at a time, each with its own line breaks.
-  // TRANSLATORS: every line of the help fits 79 columns; a Japanese character is two columns
-  // wide.
-  const char* usage = _(R"(Usage: yokudeki [OPTION]...
-Shows a reward picture: a laurel crown, a cherry blossom or a flower mark with
-the praise "よくできました", standing on the desktop. A click anywhere on it
-closes it.
-)");
-  const char* mandatory =
-      _("Mandatory arguments to long options are mandatory for short options too.\n");
-  // TRANSLATORS: keep the descriptions in their column.
-#ifdef _WIN32
-  const char* options =
-      _(R"(  -o, --output=FILE       draw the picture once and save it as a PNG (white is
-                          transparent); no window needed; - writes it to
-                          standard output
-  -s, --seed=MS           choose the figure as at this millisecond of the day
-                          (0-86399999) instead of now
-  -f, --figure=N          draw figure N: 0 crown, 1 cherry blossom, 2 spiral
-                          flower, 3 flower ring
-      --transparency=MODE how the desktop shows through the white:
-                          auto (default): alpha where Windows composes the
-                            desktop (Windows 8 and later), else keyed;
-                          shaped: the same as auto;
-                          alpha: a see-through window whose white still
-                            takes clicks;
-                          keyed: the white shows what lay beneath the
-                            window when it appeared
-  -t, --timeout=SECONDS   close the picture by itself after SECONDS (more than
-                          0, at most 86400, such as 2.5), as a click would:
-                          the exit status is 0 either way
-      --scale=N           show (or save) each picture pixel as N × N pixels,
-                          1 to 4; by default as the monitor's density asks
-                          (2 from 144 dpi), smaller where it would not fit
-  -h, --help              show this help and exit
-  -V, --version           show the version and exit
-)");
-#else
-  const char* options =
-      _(R"(  -o, --output=FILE       draw the picture once and save it as a PNG (white is
-                          transparent); no window and no display needed;
-                          - writes it to standard output
-  -s, --seed=MS           choose the figure as at this millisecond of the day
-                          (0-86399999) instead of now
-  -f, --figure=N          draw figure N: 0 crown, 1 cherry blossom, 2 spiral
-                          flower, 3 flower ring
-      --transparency=MODE how the desktop shows through the white:
-                          auto (default): alpha under a compositing manager,
-                            else shaped;
-                          shaped: the window has the shape of the figure and
-                            its lettering, and what is beneath shows as it is;
-                          alpha: a see-through window (needs a compositing
-                            manager);
-                          keyed: only the picture's non-white pixels are
-                            painted; the rest keeps what was there before
-  -t, --timeout=SECONDS   close the picture by itself after SECONDS (more than
-                          0, at most 86400, such as 2.5), as a click would:
-                          the exit status is 0 either way
-      --scale=N           show (or save) each picture pixel as N × N pixels,
-                          1 to 4; by default as the screen asks (Xft.dpi,
-                          GDK_SCALE), smaller where the window would not fit
-  -h, --help              show this help and exit
-  -V, --version           show the version and exit
-)");
-#endif
-  const char* abbreviations = _(R"(Long options may be shortened while they stay unambiguous.
-)");
-  const char* exit_status =
-      _(R"(Exit status: 0 when the picture was closed or saved, 1 on a display or file
-error, 2 on a wrong command line.
-)");
-  const std::string report =
-      Format(_("Report problems to <%s>.\n"), "https://example.org/yokudeki/issues");
-  return std::string(usage) + "\n" + mandatory + options + "\n" + abbreviations + "\n" +
-         exit_status + "\n" + report;
 }

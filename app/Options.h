@@ -28,5 +28,3 @@ struct Options {
 // Fails with the one-line reason the command line is wrong.
 Result<Options> ParseOptions(std::span<const std::string_view> arguments);
 
-// The text --help prints.
-std::string UsageText();

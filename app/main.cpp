@@ -13,6 +13,7 @@
 
 #include "Clock.h"
 #include "FormWindow.h"
+#include "Help.h"
 #include "Icon.h"
 #include "Options.h"
 #include "PictureOutput.h"
@@ -76,12 +77,6 @@ std::string Describe(const TextWarning& warning) {
   return _("no font is installed; text is left out (install fonts-ipafont-gothic)");
 }
 
-std::string VersionText() {
-  return std::string(kProgramName) + " " + kFileVersion + "\n" +
-         _("Copyright (C) 2026 yokudeki developers\n"
-           "License: MIT; this is free software, and there is NO WARRANTY.\n");
-}
-
 // A wrong command line: the reason and where to find help, written as one piece (one message
 // box, where there is no console).
 int UsageError(const std::string& message) {
@@ -95,62 +90,28 @@ std::string AsWarning(const std::string& message) {
   return Format(_("warning: %s"), message.c_str());
 }
 
-}  // namespace
+// Draws the form's picture once and saves it where the options say, at the user's scale.
+int SaveToFile(TForm5& form, const Options& options) {
+  form.FormActivate(nullptr);
+  // A file has no screen to follow: only the user's scale counts.
+  ScaleRequest file_scale;
+  file_scale.user = options.scale;
+  const int factor = AskedScale(file_scale);
+  const std::optional<Bitmap> scaled =
+      factor > 1 ? std::optional<Bitmap>(form.Image1.Picture()->Scaled(factor)) : std::nullopt;
+  const Outcome saved = SavePicture(scaled ? *scaled : *form.Image1.Picture(), *options.output);
+  SaveTextCaches();
+  if (saved.Ok()) return 0;
+  PrintError(*options.output == "-"
+                 ? Format(_("cannot write the picture to standard output: %s"),
+                          saved.Error().c_str())
+                 : Format(_("cannot save the picture to %s: %s"), Quoted(*options.output).c_str(),
+                          saved.Error().c_str()));
+  return kExitFailure;
+}
 
-int main(int argc, char** argv) {
-  PrepareProcess();
-  SetUpTranslation();
-  const std::vector<std::string> given = ProgramArguments(argc, argv);
-  const std::vector<std::string_view> arguments(given.begin(), given.end());
-  const Result<Options> parsed = ParseOptions(arguments);
-  if (!parsed.Ok()) {
-    return UsageError(parsed.Error());
-  }
-  const Options& options = *parsed;
-  if (options.help) return PrintOut(UsageText()) ? 0 : kExitFailure;
-  if (options.version) return PrintOut(VersionText()) ? 0 : kExitFailure;
-  const std::optional<int> descriptor =
-      options.output ? DescriptorNamed(*options.output) : std::nullopt;
-  if ((descriptor && IsTerminal(*descriptor)) ||
-      (options.output && NamesTheConsole(*options.output))) {
-    return UsageError(
-        _("will not write a PNG to a terminal; redirect standard output, or name a file"));
-  }
-
-  // What is kept between runs: which font file the face resolved to, and the lettering drawn
-  // with it (see the README).
-  if (const std::string cache = UserCacheFolder(); !cache.empty()) {
-    SetTextCacheFolder(cache + "/yokudeki");
-  }
-  SetTextWarningHandler(
-      [](const TextWarning& warning) { PrintError(AsWarning(Describe(warning))); });
-  SystemClock system_clock;
-  FixedClock fixed_clock(options.seed.value_or(0));
-  const Clock& clock = options.seed ? static_cast<const Clock&>(fixed_clock) : system_clock;
-  TForm5 form(clock, ProgramRandom());
-  form.SetFigureOverride(options.figure);
-
-  if (options.output) {
-    form.FormActivate(nullptr);
-    // A file has no screen to follow: only the user's scale counts.
-    ScaleRequest file_scale;
-    file_scale.user = options.scale;
-    const int factor = AskedScale(file_scale);
-    const std::optional<Bitmap> scaled =
-        factor > 1 ? std::optional<Bitmap>(form.Image1.Picture()->Scaled(factor)) : std::nullopt;
-    const Outcome saved = SavePicture(scaled ? *scaled : *form.Image1.Picture(), *options.output);
-    SaveTextCaches();
-    if (!saved.Ok()) {
-      PrintError(
-          *options.output == "-"
-              ? Format(_("cannot write the picture to standard output: %s"), saved.Error().c_str())
-              : Format(_("cannot save the picture to %s: %s"), Quoted(*options.output).c_str(),
-                       saved.Error().c_str()));
-      return kExitFailure;
-    }
-    return 0;
-  }
-
+// Shows the form in its window until it is closed; the exit status, or the end a signal asked.
+int ShowInWindow(TForm5& form, const Options& options) {
   std::unique_ptr<PictureWindow> window = MakePictureWindow();
   // The icons wait until the window is idle, and so does writing what the text drawing learnt:
   // neither delays the picture.
@@ -182,4 +143,39 @@ int main(int argc, char** argv) {
 #endif
   // On Windows a signal's end is the status a shell reports for it on Linux: 130 for Ctrl+C.
   return ExitStatusOf(end);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  PrepareProcess();
+  SetUpTranslation();
+  const std::vector<std::string> given = ProgramArguments(argc, argv);
+  const std::vector<std::string_view> arguments(given.begin(), given.end());
+  const Result<Options> parsed = ParseOptions(arguments);
+  if (!parsed.Ok()) return UsageError(parsed.Error());
+  const Options& options = *parsed;
+  if (options.help) return PrintOut(UsageText()) ? 0 : kExitFailure;
+  if (options.version) return PrintOut(VersionText()) ? 0 : kExitFailure;
+  const std::optional<int> descriptor =
+      options.output ? DescriptorNamed(*options.output) : std::nullopt;
+  if ((descriptor && IsTerminal(*descriptor)) ||
+      (options.output && NamesTheConsole(*options.output))) {
+    return UsageError(
+        _("will not write a PNG to a terminal; redirect standard output, or name a file"));
+  }
+
+  // What is kept between runs: which font file the face resolved to, and the lettering drawn
+  // with it (see the README).
+  if (const std::string cache = UserCacheFolder(); !cache.empty()) {
+    SetTextCacheFolder(cache + "/yokudeki");
+  }
+  SetTextWarningHandler(
+      [](const TextWarning& warning) { PrintError(AsWarning(Describe(warning))); });
+  SystemClock system_clock;
+  FixedClock fixed_clock(options.seed.value_or(0));
+  const Clock& clock = options.seed ? static_cast<const Clock&>(fixed_clock) : system_clock;
+  TForm5 form(clock, ProgramRandom());
+  form.SetFigureOverride(options.figure);
+  return options.output ? SaveToFile(form, options) : ShowInWindow(form, options);
 }

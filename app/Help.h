@@ -1,0 +1,11 @@
+#pragma once
+
+// What --help and --version print.
+
+#include <string>
+
+// The help: how to call the program, each option, the exit status.
+std::string UsageText();
+
+// The version, the copyright and the licence.
+std::string VersionText();
