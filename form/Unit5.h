@@ -31,7 +31,8 @@ class TImage {
   // The picture, or null while nothing has asked for the canvas.
   const Bitmap* Picture() const { return picture_.get(); }
 
-  // Set: the picture is shown without its white pixels.
+  // Set by the activation, as the form library's image has it: the picture is to be shown
+  // without its white ground. The window always shows it so (Window.h); nothing reads this.
   bool Transparent = false;
   // The image covers the form's client area and follows its size.
   int Width = 0;

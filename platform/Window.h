@@ -1,7 +1,7 @@
 #pragma once
 
-// The program's one window, as every platform offers it: frameless, centred on the primary
-// monitor, showing a picture whose white ground is not shown, until something ends it. The
+// The program's one window, as every platform offers it: frameless, centred on a monitor's work
+// area, showing a picture whose white ground is not shown, until something ends it. The
 // window knows pictures and events, nothing of what the program draws or why; the program
 // answers its events through a WindowHandler.
 
@@ -46,7 +46,8 @@ struct OpenWindow {
   std::vector<std::string> warnings;
 };
 
-// The program's side of the window's events, called from inside PictureWindow::Run, on its thread.
+// The program's side of the window's events, called from inside PictureWindow::Run, on its
+// thread.
 class WindowHandler {
  public:
   virtual ~WindowHandler() = default;
@@ -66,8 +67,9 @@ class PictureWindow {
   virtual ~PictureWindow() = default;
 
   // Connects to the display and opens a hidden, frameless window with a client area of
-  // width × height picture pixels, centred on the work area of the primary monitor (no
-  // display is among the errors). Each picture pixel shows as a block of scale × scale screen
+  // width × height picture pixels, centred on the work area of the primary monitor; on X11,
+  // where no monitor is primary, of the one under the pointer (no display is among the
+  // errors). Each picture pixel shows as a block of scale × scale screen
   // pixels: the user's `scale`, else the one the desktop or the screen's density asks for,
   // made smaller where the window would not fit (see WindowPolicy.h).
   virtual Result<OpenWindow> Open(int width, int height, Transparency transparency,

@@ -1,8 +1,10 @@
 // Saves the program's icon at build time: the spiral flower mark, red on a transparent ground.
-// Sizes 16 and 32 are kept crisp in 16 colours, as the program's icons always were; larger
-// sizes, for launchers that show icons big, have smooth edges. OUT.svg gets the scalable icon,
-// OUT.ico a Windows icon: up to 32, the SIZE and SIZE/2 images in 16 colours; larger, smooth
-// 48-pixel and SIZE images with alpha, for shortcuts and the Apps list.
+// Sizes 16 and 32 are crisp, every pixel red or transparent, stored in a 16-colour palette: at
+// those sizes smoothing only blurs the spiral, and the Windows program's MAINICON is 32 and 16
+// pixels in 16 colours. Larger sizes, for launchers that show icons big, have smooth edges.
+// OUT.svg gets the scalable icon, OUT.ico a Windows icon: up to 32, the SIZE and SIZE/2 images
+// in 16 colours; larger, smooth 48-pixel and SIZE images with alpha, for shortcuts and the Apps
+// list.
 //
 // Usage: make_icon SIZE OUT.png | make_icon SIZE OUT.svg | make_icon SIZE OUT.ico
 

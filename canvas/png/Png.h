@@ -13,8 +13,10 @@
 #include "Result.h"
 
 // How the picture is stored: 8-bit RGBA in which white is fully transparent and every other
-// colour opaque; or, as icons of that many colours are kept, a 4-bit palette of at most 16
-// colours with white among them, transparent (a picture with more colours fails).
+// colour opaque; or, for the small icons drawn at build time, a 4-bit palette of at most 16
+// colours with white among them, transparent (a picture with more colours fails). Only the
+// Linux encoder writes palettes: the icons are drawn on Linux, and the program itself writes
+// RGBA on every platform.
 enum class PngFormat { kRgba, kPalette16 };
 
 // The bytes of a PNG file showing `bitmap`; fails for an empty picture, or one with too many
@@ -35,5 +37,6 @@ struct PngImage {
   Bitmap pixels{0, 0};
   std::vector<bool> transparent;
 };
-// Reads the bytes of any PNG file the platform's decoder understands; nullopt for anything else.
+// Reads the bytes of any PNG file the platform's decoder understands; nullopt for anything
+// else.
 std::optional<PngImage> DecodePng(std::string_view bytes);

@@ -10,6 +10,7 @@
 // clang-format on
 
 #include <algorithm>
+#include <cassert>
 
 #include "Translation.h"
 #include "Unicode.h"
@@ -108,8 +109,8 @@ Result<std::string> Encode(const BgraPixels& pixels) {
 
 }  // namespace
 
-Result<std::string> EncodePng(const Bitmap& bitmap, PngFormat format) {
-  if (format != PngFormat::kRgba) return Failure{"only RGBA pictures are written on Windows"};
+Result<std::string> EncodePng(const Bitmap& bitmap, [[maybe_unused]] PngFormat format) {
+  assert(format == PngFormat::kRgba && "palettes are written on Linux only (Png.h)");
   return Encode(FromBitmap(bitmap));
 }
 

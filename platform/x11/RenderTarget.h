@@ -1,11 +1,12 @@
 #pragma once
 
-// Where the picture goes on the server. The picture is sent once, as rectangles of its colours
-// (RENDER fills), into a pixmap in the window's own format: for a 32-bit window with its white
-// transparent, and for the others only its shown pixels matter. Every paint copies it onto the
-// window, where only the shown pixels land: a shaped window is made of them, a 32-bit window's
-// white is transparent, and a keyed window paints through a clip of them. Where the window's
-// own background goes beneath, RENDER composites the picture over it.
+// Where the picture goes on the server. The picture is sent once into a pixmap in the window's
+// own format (for a 32-bit window with its white transparent; for the others only its shown
+// pixels matter): as rectangles of its colours (RENDER fills) where it has few flat colours,
+// which is a small fraction of its pixels' bytes, and pixel by pixel otherwise. Every paint
+// copies it onto the window, where only the shown pixels land: a shaped window is made of them,
+// a 32-bit window's white is transparent, and a keyed window paints through a clip of them.
+// Where the window's own background goes beneath, RENDER composites the picture over it.
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrender.h>
@@ -50,8 +51,9 @@ class RenderTarget {
   bool Prepare(Display* display, Window window, const Surface& surface, bool shaped);
 
   // Sends `picture` (at the window's scale already) to the server, in place of any before,
-  // showing its first `width` × `height` pixels.
-  void Upload(const Bitmap& picture, int width, int height);
+  // showing its first `width` × `height` pixels. False where it cannot be sent (no memory for
+  // its image).
+  [[nodiscard]] bool Upload(const Bitmap& picture, int width, int height);
 
   // Paints the window's rectangle (x, y, width, height) from the picture. Where the background
   // counts as `erased`, only the picture's shown pixels are painted: over an ordinary window
