@@ -1,9 +1,9 @@
 #pragma once
 
 // Messages in the user's language. Every text a user may read goes through _() where it is
-// used, or is marked with N_() where it is only listed and goes through _() later; xgettext
-// collects both into po/yokudeki.pot. On Linux gettext finds the translations; on Windows the
-// same catalogues, compiled from po/ at build time, are resources of the program.
+// used; xgettext collects them into po/yokudeki.pot. On Linux gettext finds the translations;
+// on Windows the same catalogues, compiled from po/ at build time, are resources of the
+// program.
 
 #include <string>
 
@@ -19,7 +19,6 @@ const char* Translate(const char* message);
 #else
 #define _(text) (text)
 #endif
-#define N_(text) text
 
 // Messages are to be in the user's language, taken from the environment (LANGUAGE, LC_ALL,
 // LC_MESSAGES, LANG), with our translations found in ../share/locale beside the program, so a

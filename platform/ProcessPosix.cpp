@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "PosixFiles.h"
 #include "Process.h"
-#include "Translation.h"
 
 void PrepareProcess() {
   std::signal(SIGXFSZ, SIG_IGN);
@@ -26,9 +26,7 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
 Outcome WriteText(std::FILE* stream, std::string_view text) {
   errno = 0;
   if (std::fwrite(text.data(), 1, text.size(), stream) != text.size() || std::fflush(stream) != 0) {
-    const int error = errno ? errno : EIO;
-    PrepareMessages();  // the system's words in the user's language
-    return Failure{std::strerror(error)};
+    return SystemFailure(errno);
   }
   return {};
 }
@@ -38,16 +36,7 @@ bool IsTerminal(int descriptor) { return isatty(descriptor) == 1; }
 Outcome WriteToDescriptor(int descriptor, std::string_view bytes) {
   // What the program wrote through stdio before goes first.
   std::fflush(stdout);
-  while (!bytes.empty()) {
-    const ssize_t written = write(descriptor, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      const int error = written < 0 ? errno : EIO;
-      PrepareMessages();
-      return Failure{std::strerror(error)};
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
+  if (const int error = WriteAll(descriptor, bytes)) return SystemFailure(error);
   return {};
 }
 

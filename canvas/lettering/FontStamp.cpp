@@ -17,10 +17,11 @@ std::string Environment(const char* name) {
   return value ? value : "";
 }
 
-// A folder's identity and time.
+// A file's or folder's identity, size and time.
 std::string StampOf(const struct stat& status) {
   return std::to_string(status.st_dev) + ':' + std::to_string(status.st_ino) + ':' +
-         std::to_string(status.st_mtim.tv_sec) + '.' + std::to_string(status.st_mtim.tv_nsec);
+         std::to_string(status.st_size) + ':' + std::to_string(status.st_mtim.tv_sec) + '.' +
+         std::to_string(status.st_mtim.tv_nsec);
 }
 
 // The same for `path`, "-" for anything that is not a folder.
@@ -99,9 +100,7 @@ std::string Settings() {
 std::string StatStamp(const std::string& path) {
   struct stat status {};
   if (path.empty() || stat(path.c_str(), &status) != 0) return "-";
-  return std::to_string(status.st_dev) + ':' + std::to_string(status.st_ino) + ':' +
-         std::to_string(status.st_size) + ':' + std::to_string(status.st_mtim.tv_sec) + '.' +
-         std::to_string(status.st_mtim.tv_nsec);
+  return StampOf(status);
 }
 
 FontSetUp ReadFontSetUp() {

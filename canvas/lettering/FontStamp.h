@@ -23,7 +23,7 @@ std::string FontconfigStamp();
 // the variables and the configuration's stamps, and every font folder with its stamp.
 struct FontSetUp {
   std::string settings;
-  std::vector<std::pair<std::string, std::string>> folders;  // path, identity and time
+  std::vector<std::pair<std::string, std::string>> folders;  // path; identity, size and time
 };
 FontSetUp ReadFontSetUp();
 // True when `recorded` still holds: the same variables and configuration, and every folder

@@ -7,7 +7,7 @@
 
 InputCatcher::InputCatcher(Display* display, int screen, const Atoms& atoms, Window picture,
                            ScreenRect where)
-    : display_(display), atoms_(atoms), picture_(picture) {
+    : display_(display), picture_(picture) {
   XSetWindowAttributes attributes{};
   attributes.override_redirect = True;
   // Keys too: without a window manager the keyboard follows the pointer, onto the catcher.
@@ -17,7 +17,7 @@ InputCatcher::InputCatcher(Display* display, int screen, const Atoms& atoms, Win
                     static_cast<unsigned>(where.width), static_cast<unsigned>(where.height), 0, 0,
                     InputOnly, CopyFromParent, CWOverrideRedirect | CWEventMask, &attributes);
   // Compositors of the compton family would draw a square shadow under it, too.
-  AskForNoShadow(display_, atoms_, catcher_);
+  AskForNoShadow(display_, atoms, catcher_);
   XSelectInput(display_, RootWindow(display_, screen), SubstructureNotifyMask);
 }
 

@@ -16,7 +16,6 @@ class InputCatcher {
   // change among the top-level windows, which it must follow.
   InputCatcher(Display* display, int screen, const Atoms& atoms, Window picture, ScreenRect where);
 
-  Window Id() const { return catcher_; }
   // Shows it on top, as the picture goes up, so that the first click counts however soon.
   void MapRaised() { XMapRaised(display_, catcher_); }
   void Unmap() { XUnmapWindow(display_, catcher_); }
@@ -30,7 +29,6 @@ class InputCatcher {
   void FollowNow(const XEvent& event);
 
   Display* display_;
-  const Atoms& atoms_;
   Window picture_;
   Window catcher_ = 0;
 };

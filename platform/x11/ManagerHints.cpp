@@ -4,7 +4,17 @@
 #include <X11/Xutil.h>
 #include <unistd.h>
 
+#include <memory>
+
 #include "XErrors.h"
+
+namespace {
+
+struct XFreer {
+  void operator()(void* allocated) const { XFree(allocated); }
+};
+
+}  // namespace
 
 void SetManagerHints(Display* display, Window window, const Atoms& atoms, ScreenRect where,
                      const std::string& startup_id) {
@@ -16,26 +26,32 @@ void SetManagerHints(Display* display, Window window, const Atoms& atoms, Screen
   XChangeProperty(display, window, atoms.motif_wm_hints, atoms.motif_wm_hints, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&motif_hints), 5);
 
+  // Allocated by Xlib, as large as this Xlib's structures are; a hint that cannot be allocated
+  // is left out, and the window manager decides that much by itself.
   // The position is the program's own choice, and the size is fixed.
-  XSizeHints* size = XAllocSizeHints();
-  size->flags = USPosition | PPosition | PSize | PMinSize | PMaxSize | PWinGravity;
-  size->x = where.x;
-  size->y = where.y;
-  size->width = size->min_width = size->max_width = where.width;
-  size->height = size->min_height = size->max_height = where.height;
-  size->win_gravity = NorthWestGravity;
-  XWMHints* wm = XAllocWMHints();
-  wm->flags = InputHint | StateHint;
-  wm->input = True;
-  wm->initial_state = NormalState;
-  XClassHint* class_hint = XAllocClassHint();
+  const std::unique_ptr<XSizeHints, XFreer> size(XAllocSizeHints());
+  if (size) {
+    size->flags = USPosition | PPosition | PSize | PMinSize | PMaxSize | PWinGravity;
+    size->x = where.x;
+    size->y = where.y;
+    size->width = size->min_width = size->max_width = where.width;
+    size->height = size->min_height = size->max_height = where.height;
+    size->win_gravity = NorthWestGravity;
+  }
+  const std::unique_ptr<XWMHints, XFreer> wm(XAllocWMHints());
+  if (wm) {
+    wm->flags = InputHint | StateHint;
+    wm->input = True;
+    wm->initial_state = NormalState;
+  }
+  const std::unique_ptr<XClassHint, XFreer> class_hint(XAllocClassHint());
   char name[] = "yokudeki", class_name[] = "Yokudeki";
-  class_hint->res_name = name;
-  class_hint->res_class = class_name;
-  XSetWMProperties(display, window, nullptr, nullptr, nullptr, 0, size, wm, class_hint);
-  XFree(size);
-  XFree(wm);
-  XFree(class_hint);
+  if (class_hint) {
+    class_hint->res_name = name;
+    class_hint->res_class = class_name;
+  }
+  XSetWMProperties(display, window, nullptr, nullptr, nullptr, 0, size.get(), wm.get(),
+                   class_hint.get());
 
   Atom delete_window = atoms.wm_delete_window;
   XSetWMProtocols(display, window, &delete_window, 1);

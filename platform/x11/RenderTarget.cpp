@@ -30,11 +30,13 @@ unsigned long PixelOf(const XRenderPictFormat& format, TColor colour) {
          (static_cast<unsigned long>(direct.alphaMask) << direct.alpha);
 }
 
-// Sends the first `w` × `h` pixels of `picture` into `pixmap`, of `depth` and `format`.
-void PutPixels(Display* display, Pixmap pixmap, int depth, const XRenderPictFormat& format,
+// Sends the first `w` × `h` pixels of `picture` into `pixmap`, of `depth` and `format`; false
+// where Xlib cannot make the image.
+bool PutPixels(Display* display, Pixmap pixmap, int depth, const XRenderPictFormat& format,
                const Bitmap& picture, unsigned w, unsigned h) {
   XImage* image = XCreateImage(display, DefaultVisual(display, DefaultScreen(display)),
                                static_cast<unsigned>(depth), ZPixmap, 0, nullptr, w, h, 32, 0);
+  if (!image) return false;
   std::vector<char> pixels(static_cast<std::size_t>(image->bytes_per_line) * h);
   image->data = pixels.data();
   for (int y = 0; y < static_cast<int>(h); ++y) {
@@ -47,6 +49,7 @@ void PutPixels(Display* display, Pixmap pixmap, int depth, const XRenderPictForm
   XFreeGC(display, gc);
   image->data = nullptr;  // the pixels belong to the vector
   XDestroyImage(image);
+  return true;
 }
 
 }  // namespace
@@ -112,7 +115,7 @@ void RenderTarget::Release() {
   copy_gc_ = nullptr;
 }
 
-void RenderTarget::Upload(const Bitmap& picture, int width, int height) {
+bool RenderTarget::Upload(const Bitmap& picture, int width, int height) {
   if (source_) {  // a picture shown before gives way to this one
     XRenderFreePicture(display_, source_);
     if (shown_part_) XRenderFreePicture(display_, shown_part_);
@@ -140,8 +143,8 @@ void RenderTarget::Upload(const Bitmap& picture, int width, int height) {
       XRenderFillRectangles(display_, PictOpSrc, source_, &fill, rectangles.data(),
                             static_cast<int>(rectangles.size()));
     }
-  } else {
-    PutPixels(display_, pixmap_, depth_, *window_format_, picture, w, h);
+  } else if (!PutPixels(display_, pixmap_, depth_, *window_format_, picture, w, h)) {
+    return false;
   }
   auto* shown = const_cast<XRectangle*>(runs.shown.data());
   const int count = static_cast<int>(runs.shown.size());
@@ -155,6 +158,7 @@ void RenderTarget::Upload(const Bitmap& picture, int width, int height) {
     XRenderSetPictureClipRectangles(display_, shown_part_, 0, 0, shown, count);
     XSetClipRectangles(display_, copy_gc_, 0, 0, shown, count, YXBanded);
   }
+  return true;
 }
 
 void RenderTarget::Paint(int x, int y, int width, int height, bool erased) {
@@ -169,6 +173,6 @@ void RenderTarget::Paint(int x, int y, int width, int height, bool erased) {
   XRenderFillRectangle(display_, PictOpSrc, whole_window_, &kBackground, x, y, w, h);
   // Over the window's own background a 32-bit picture's transparent white lets it show.
   const int op = alpha_ ? PictOpOver : PictOpSrc;
-  XRenderComposite(display_, op, source_, None, shown_part_ ? shown_part_ : whole_window_, x, y,
-                   0, 0, x, y, w, h);
+  XRenderComposite(display_, op, source_, None, shown_part_ ? shown_part_ : whole_window_, x, y, 0,
+                   0, x, y, w, h);
 }

@@ -14,6 +14,8 @@ SignalFd::SignalFd() {
   }
   sigprocmask(SIG_BLOCK, &handled, &previous_mask_);
   descriptor_ = signalfd(-1, &handled, SFD_CLOEXEC);
+  // Without the descriptor nobody would read them: they end the program as they always would.
+  if (descriptor_ < 0) sigprocmask(SIG_SETMASK, &previous_mask_, nullptr);
 }
 
 SignalFd::~SignalFd() {

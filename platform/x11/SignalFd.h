@@ -10,7 +10,8 @@
 
 class SignalFd {
  public:
-  // Blocks the signals that are not ignored and reads them from a new signalfd.
+  // Blocks the signals that are not ignored and reads them from a new signalfd; where none can
+  // be made, leaves them as they were (Descriptor() is then -1, which poll passes over).
   SignalFd();
   // Closes the signalfd and gives the process back the signal mask it had.
   ~SignalFd();

@@ -18,6 +18,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -30,6 +31,7 @@
 #include "InputCatcher.h"
 #include "ManagerHints.h"
 #include "Monitors.h"
+#include "PosixFiles.h"
 #include "Quote.h"
 #include "RenderTarget.h"
 #include "SignalFd.h"
@@ -91,7 +93,8 @@ class X11Window final : public PictureWindow {
     std::optional<Bitmap> scaled;
     if (scale_ > 1) scaled = picture.Scaled(scale_);
     const Bitmap& bitmap = scaled ? *scaled : picture;
-    target_.Upload(bitmap, std::min(bitmap.Width(), width_), std::min(bitmap.Height(), height_));
+    unsent_ = !target_.Upload(bitmap, std::min(bitmap.Width(), width_),
+                              std::min(bitmap.Height(), height_));
     if (mapped_) Paint(0, 0, width_, height_);
   }
 
@@ -109,11 +112,16 @@ class X11Window final : public PictureWindow {
         XNextEvent(display_, &event);
         if (std::optional<WindowEnd> end = Handle(event)) return *end;
       }
-      // A request the server refused, such as sending the picture, leaves the window without
-      // it: better to say so than to wait for a click on nothing.
+      // A request the server refused, such as sending the picture, or a picture that could
+      // not be sent at all, leaves the window without it: better to say so than to wait for a
+      // click on nothing.
       if (std::optional<std::string> error = RememberedXError()) {
         return {WindowEnd::Reason::kError, 0,
                 Format(_("the X server refused a request: %s"), error->c_str())};
+      }
+      if (unsent_) {
+        return {WindowEnd::Reason::kError, 0,
+                Format(_("cannot show the picture: %s"), SystemFailure(ENOMEM).why.c_str())};
       }
       int wait = -1;  // milliseconds; forever without a timeout
       if (timeout) {
@@ -303,6 +311,7 @@ class X11Window final : public PictureWindow {
   std::function<std::vector<Bitmap>()> draw_icons_;
   std::string startup_id_;  // from DESKTOP_STARTUP_ID
   bool mapped_ = false;
+  bool unsent_ = false;  // the last picture could not be sent
   ClickRule clicks_;
   WindowHandler* handler_ = nullptr;
 };
