@@ -1,11 +1,14 @@
 // The real program from the outside: its options, messages, exit codes and --output files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -325,34 +328,90 @@ TEST_F(ProgramTest, AFileWeMayWriteInAFolderWeMayNotIsWrittenInPlace) {
   EXPECT_EQ(Entries(folder), std::vector<std::string>{"picture.png"});
 }
 
+// The process whose parent is `parent`, once there is one; 0 if none appears in time.
+pid_t ChildOf(pid_t parent) {
+  for (int wait = 0; wait < 1000; ++wait) {
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+      const std::string name = entry.path().filename();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      // "pid (name) state ppid ...": the name may hold anything, so read after its last ')'.
+      const std::string stat = Slurp(entry.path() / "stat");
+      const std::size_t name_end = stat.rfind(')');
+      if (name_end == std::string::npos) continue;
+      std::istringstream rest(stat.substr(name_end + 1));
+      std::string state;
+      pid_t ppid = 0;
+      if (rest >> state >> ppid && ppid == parent) return std::stoi(name);
+    }
+    usleep(5'000);
+  }
+  return 0;
+}
+
+// A command started by the test, its standard streams on /dev/null; killed with what it
+// started, should the test end first.
+class Started {
+ public:
+  explicit Started(std::vector<std::string> arguments) {
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (int descriptor : {0, 1, 2}) {
+      posix_spawn_file_actions_addopen(&actions, descriptor, "/dev/null", O_RDWR, 0);
+    }
+    if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = 0;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Started() {
+    if (pid_ == 0) return;
+    if (const pid_t child = ChildOf(pid_)) kill(child, SIGKILL);
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  Started(const Started&) = delete;
+  Started& operator=(const Started&) = delete;
+
+  pid_t Pid() const { return pid_; }
+  // True once it has ended, within `deadline`.
+  bool Ended(std::chrono::milliseconds deadline) {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    do {
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = 0;
+        return true;
+      }
+      usleep(5'000);
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
+  }
+
+ private:
+  pid_t pid_ = 0;
+};
+
 TEST_F(ProgramTest, ASignalDuringTheWriteLeavesNoTemporaryFile) {
   // strace holds the program in its fsync, when the temporary file is there, long enough for
-  // the signal to arrive then.
-  // (A job the shell puts in the background ignores SIGINT, and so does the program then.)
+  // the signal to arrive then. The signal goes to the program itself, strace's child.
   // The text is drawn once beforehand, so that the run has nothing to write but the picture.
   ASSERT_EQ(RunProgram("--seed 0 --output /dev/null").exit_code, 0);
   for (int signal : {SIGTERM, SIGHUP}) {
     const fs::path path = folder_ / "signalled.png";
-    const std::string command = "strace -f -o /dev/null -e inject=fsync:delay_enter=2000000 " +
-                                std::string(YOKUDEKI_PROGRAM) + " --seed 0 --output " +
-                                path.string() + " 2>/dev/null &";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    Started strace({"strace", "-f", "-o", "/dev/null", "-e", "inject=fsync:delay_enter=2000000",
+                    YOKUDEKI_PROGRAM, "--seed", "0", "--output", path.string()});
+    ASSERT_NE(strace.Pid(), 0) << "cannot start strace";
     bool written = false;
     for (int wait = 0; wait < 1000 && !written; ++wait) {
       for (const std::string& name : Entries(folder_)) written |= name.starts_with(".yokudeki-");
       if (!written) usleep(5'000);
     }
     ASSERT_TRUE(written) << "no temporary file appeared";
-    // The program itself, not strace, whose command line starts otherwise.
-    const std::string pattern = "^" + std::string(YOKUDEKI_PROGRAM) + " .*" + path.string();
-    ASSERT_EQ(std::system(("pkill -" + std::to_string(signal) + " -f '" + pattern + "'").c_str()),
-              0);
-    bool gone = false;
-    for (int wait = 0; wait < 2000 && !gone; ++wait) {
-      gone = std::system(("pgrep -f '" + pattern + "' >/dev/null").c_str()) != 0;
-      if (!gone) usleep(5'000);
-    }
-    ASSERT_TRUE(gone) << "still running after signal " << signal;
+    const pid_t program = ChildOf(strace.Pid());
+    ASSERT_NE(program, 0);
+    ASSERT_EQ(kill(program, signal), 0);
+    // strace ends with the program it traces.
+    ASSERT_TRUE(strace.Ended(std::chrono::seconds(10))) << "still running after signal " << signal;
     EXPECT_TRUE(Entries(folder_).empty())
         << "signal " << signal << " left " << Entries(folder_).front();
   }

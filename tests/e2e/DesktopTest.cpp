@@ -40,11 +40,6 @@ bool ManagerRuns(const XServer& server) {
   return found;
 }
 
-bool CompositorRuns(const XServer& server) {
-  Display* display = server.Connection();
-  return XGetSelectionOwner(display, XInternAtom(display, "_NET_WM_CM_S0", False)) != None;
-}
-
 // Is a window titled `name` shown?
 bool Shown(const XServer& server, const std::string& name) {
   Display* display = server.Connection();

@@ -97,3 +97,8 @@ std::string Slurp(const fs::path& path) {
   std::ifstream in(path);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
+
+bool CompositorRuns(const XServer& server) {
+  Display* display = server.Connection();
+  return XGetSelectionOwner(display, XInternAtom(display, "_NET_WM_CM_S0", False)) != None;
+}

@@ -30,6 +30,9 @@ bool WaitUntil(Ready ready, std::chrono::milliseconds deadline = kWindowDeadline
   return ready();
 }
 
+// True while a compositing manager runs on the server's first screen.
+bool CompositorRuns(const XServer& server);
+
 // The picture the program saves headless for this seed and figure.
 Bitmap Headless(int seed, int figure);
 

@@ -31,7 +31,8 @@ constexpr int kOutputWidth = 1024, kOutputHeight = 768;
 // come up on a loaded machine: the waits for them are generous, and end as soon as they can.
 constexpr std::chrono::milliseconds kWestonDeadline(30000);
 
-// weston with XWayland, in a window of the outer server; its runtime folder and log are its own.
+// weston with XWayland, in a window of the outer server; its runtime folder and log are its
+// own.
 class WestonTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -52,8 +52,7 @@ TEST(WindowTest, AScreenSmallerThanTheWindowPutsItAtTheCornerAndSaysSo) {
     const fs::path err =
         fs::temp_directory_path() / ("yokudeki-e2e-small-" + std::to_string(getpid()));
     Client program(server, ThroughShell("", "--seed 7", "2>" + err.string()));
-    const std::optional<ShownWindow> window =
-        WaitForWindow(server, program.Pid(), kWindowDeadline);
+    const std::optional<ShownWindow> window = WaitForWindow(server, program.Pid(), kWindowDeadline);
     ASSERT_TRUE(window);
     EXPECT_EQ(window->x, c.x);
     EXPECT_EQ(window->y, c.y);
@@ -61,10 +60,11 @@ TEST(WindowTest, AScreenSmallerThanTheWindowPutsItAtTheCornerAndSaysSo) {
     EXPECT_TRUE(window->name >= "0" && window->name <= "3") << window->name;
     Click(server, window->x + 10, window->y + 10);
     ExpectExitCode(program, 0);
-    EXPECT_EQ(Slurp(err), "yokudeki: warning: the window (450 × 450 pixels) is larger than the "
-                          "screen's free area (" +
-                              std::to_string(c.width) + " × " + std::to_string(c.height) +
-                              "); part of the picture is off the screen\n");
+    EXPECT_EQ(Slurp(err),
+              "yokudeki: warning: the window (450 × 450 pixels) is larger than the "
+              "screen's free area (" +
+                  std::to_string(c.width) + " × " + std::to_string(c.height) +
+                  "); part of the picture is off the screen\n");
     fs::remove(err);
   }
 }
@@ -106,12 +106,7 @@ TEST(WindowTest, EscapeAndTheWindowManagersCloseRequestEndIt) {
 TEST(WindowTest, UnderACompositorWhiteIsSeeThrough) {
   XServer server(1024, 768);
   Client compositor(server, {"xcompmgr"});
-  Display* display = server.Connection();
-  Atom selection = XInternAtom(display, "_NET_WM_CM_S0", False);
-  for (int wait = 0; wait < 500 && XGetSelectionOwner(display, selection) == None; ++wait)
-    usleep(10'000);
-  ASSERT_NE(XGetSelectionOwner(display, selection), static_cast<Window>(None))
-      << "xcompmgr did not start";
+  ASSERT_TRUE(WaitUntil([&] { return CompositorRuns(server); })) << "xcompmgr did not start";
 
   const Bitmap picture = Headless(99, 3);  // the near-white ring must be painted too
   Client program(server, {kProgram, "--seed", "99", "--figure", "3"});
@@ -357,11 +352,7 @@ TEST(HostileTest, ForcedTransparencyThatCannotWorkIsWarnedAbout) {
     std::optional<Client> compositor;
     if (c.compositor) {
       compositor.emplace(server, std::vector<std::string>{"xcompmgr"});
-      Display* display = server.Connection();
-      const Atom selection = XInternAtom(display, "_NET_WM_CM_S0", False);
-      for (int wait = 0; wait < 500 && XGetSelectionOwner(display, selection) == None; ++wait) {
-        usleep(10'000);
-      }
+      ASSERT_TRUE(WaitUntil([&] { return CompositorRuns(server); })) << "xcompmgr did not start";
     }
     const fs::path err =
         fs::temp_directory_path() / ("yokudeki-e2e-warn-" + std::to_string(getpid()));
