@@ -35,6 +35,6 @@ WindowEnd ShowForm(TForm5& form, PictureWindow& window, Transparency transparenc
                    std::optional<std::chrono::milliseconds> timeout = std::nullopt,
                    std::optional<int> scale = std::nullopt);
 
-// The exit status for how the window ended: 0 when the user closed it or its time ran out, 1 when
-// the display or the window failed. A signal's status is the caller's to give (see main).
+// The exit status for how the window ended: 0 when the user closed it or its time ran out, 1
+// when the display or the window failed. A signal's status is the caller's to give (see main).
 int ExitStatusOf(const WindowEnd& end);

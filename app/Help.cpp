@@ -16,7 +16,8 @@ closes it.
   const char* mandatory =
       _("Mandatory arguments to long options are mandatory for short options too.\n");
 #ifdef _WIN32
-  const char* output = _(R"(  -o, --output=FILE       draw the picture once and save it as a PNG (white is
+  const char* output =
+      _(R"(  -o, --output=FILE       draw the picture once and save it as a PNG (white is
                           transparent); no window needed; - writes it to
                           standard output
 )");
@@ -29,12 +30,14 @@ closes it.
                           keyed: the white shows what lay beneath the
                             window when it appeared
 )");
-  const char* scale = _(R"(      --scale=N           show (or save) each picture pixel as N × N pixels,
+  const char* scale =
+      _(R"(      --scale=N           show (or save) each picture pixel as N × N pixels,
                           1 to 4; by default as the monitor's density asks
                           (2 from 144 dpi), smaller where it would not fit
 )");
 #else
-  const char* output = _(R"(  -o, --output=FILE       draw the picture once and save it as a PNG (white is
+  const char* output =
+      _(R"(  -o, --output=FILE       draw the picture once and save it as a PNG (white is
                           transparent); no window and no display needed;
                           - writes it to standard output
 )");
@@ -48,17 +51,20 @@ closes it.
                           keyed: only the picture's non-white pixels are
                             painted; the rest keeps what was there before
 )");
-  const char* scale = _(R"(      --scale=N           show (or save) each picture pixel as N × N pixels,
+  const char* scale =
+      _(R"(      --scale=N           show (or save) each picture pixel as N × N pixels,
                           1 to 4; by default as the screen asks (Xft.dpi,
                           GDK_SCALE), smaller where the window would not fit
 )");
 #endif
-  const char* seed_and_figure = _(R"(  -s, --seed=MS           choose the figure as at this millisecond of the day
+  const char* seed_and_figure =
+      _(R"(  -s, --seed=MS           choose the figure as at this millisecond of the day
                           (0 to 86399999) instead of now
   -f, --figure=N          draw figure N: 0 crown, 1 cherry blossom, 2 spiral
                           flower, 3 flower ring
 )");
-  const char* timeout = _(R"(  -t, --timeout=SECONDS   close the picture by itself after SECONDS (more than
+  const char* timeout =
+      _(R"(  -t, --timeout=SECONDS   close the picture by itself after SECONDS (more than
                           0, at most 86400, such as 2.5), as a click would:
                           the exit status is 0 either way
 )");
@@ -72,9 +78,8 @@ error, 2 on a wrong command line.
 )");
   const std::string report =
       Format(_("Report problems to <%s>.\n"), "https://example.org/yokudeki/issues");
-  return std::string(usage) + "\n" + mandatory + output + seed_and_figure + transparency +
-         timeout + scale + help_and_version + "\n" + abbreviations + "\n" + exit_status + "\n" +
-         report;
+  return std::string(usage) + "\n" + mandatory + output + seed_and_figure + transparency + timeout +
+         scale + help_and_version + "\n" + abbreviations + "\n" + exit_status + "\n" + report;
 }
 
 std::string VersionText() {

@@ -189,7 +189,8 @@ Result<Options> ParseOptions(std::span<const std::string_view> arguments) {
   Options options;
   opterr = 0;  // the messages are ours
   optind = 0;  // start afresh, even after an earlier parse
-  for (int code; (code = getopt_long(argc, argv.data(), kShortOptions, kLongOptions, nullptr)) != -1;) {
+  for (int code;
+       (code = getopt_long(argc, argv.data(), kShortOptions, kLongOptions, nullptr)) != -1;) {
     if (code == '?' || code == ':') {
       // A refused long option has been stepped over, so it is the argument before optind.
       return Failure{Refusal(code, argv[std::max(optind - 1, 1)], optopt)};

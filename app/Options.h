@@ -27,4 +27,3 @@ struct Options {
 // argument; short ones take it joined or next; "--" ends the options. There are no operands.
 // Fails with the one-line reason the command line is wrong.
 Result<Options> ParseOptions(std::span<const std::string_view> arguments);
-

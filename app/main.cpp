@@ -102,11 +102,11 @@ int SaveToFile(TForm5& form, const Options& options) {
   const Outcome saved = SavePicture(scaled ? *scaled : *form.Image1.Picture(), *options.output);
   SaveTextCaches();
   if (saved.Ok()) return 0;
-  PrintError(*options.output == "-"
-                 ? Format(_("cannot write the picture to standard output: %s"),
-                          saved.Error().c_str())
-                 : Format(_("cannot save the picture to %s: %s"), Quoted(*options.output).c_str(),
-                          saved.Error().c_str()));
+  PrintError(
+      *options.output == "-"
+          ? Format(_("cannot write the picture to standard output: %s"), saved.Error().c_str())
+          : Format(_("cannot save the picture to %s: %s"), Quoted(*options.output).c_str(),
+                   saved.Error().c_str()));
   return kExitFailure;
 }
 
@@ -126,9 +126,9 @@ int ShowInWindow(TForm5& form, const Options& options) {
   // Closed before it was idle: the text's caches are written now, if anything is new.
   SaveTextCaches();
   if (end.error.empty() && end.reason != WindowEnd::Reason::kSignal) {
-    // Closed by the user (or its time ran out): the server frees the window and all that goes with
-    // it when the connection closes at exit, and closing it politely first takes a round trip that
-    // only keeps the user waiting. Nothing else is left to do but free memory.
+    // Closed by the user (or its time ran out): the server frees the window and all that goes
+    // with it when the connection closes at exit, and closing it politely first takes a round
+    // trip that only keeps the user waiting. Nothing else is left to do but free memory.
     std::fflush(stdout);
     std::_Exit(ExitStatusOf(end));
   }

@@ -142,8 +142,7 @@ Timing Measure(XServer& server, const std::vector<std::string>& arguments,
     {
       // Asleep until the watcher records a damage: the bench takes no processor meanwhile.
       std::unique_lock lock(seen.mutex);
-      seen.damaged.wait_until(lock, give_up,
-                              [&] { return seen.damages.size() != looked_at; });
+      seen.damaged.wait_until(lock, give_up, [&] { return seen.damages.size() != looked_at; });
       damages = seen.damages.size();
       if (damages) last_damage = seen.damages.back();
       x = seen.x;
@@ -233,10 +232,11 @@ int main(int argc, char** argv) {
            screen.Pixel(20, 225) == TColor{0x000000FF};
   };
 
-  // The bench keeps the program's caches apart from the user's. A warm start finds the lettering
-  // and the face it drew before; a cold one finds neither, as the first start after a font
-  // change does (fontconfig's own caches, which fc-cache keeps up to date, stay).
-  const fs::path caches = fs::temp_directory_path() / ("yokudeki-bench-" + std::to_string(getpid()));
+  // The bench keeps the program's caches apart from the user's. A warm start finds the
+  // lettering and the face it drew before; a cold one finds neither, as the first start after a
+  // font change does (fontconfig's own caches, which fc-cache keeps up to date, stay).
+  const fs::path caches =
+      fs::temp_directory_path() / ("yokudeki-bench-" + std::to_string(getpid()));
   struct Contender {
     std::string name;
     std::vector<std::string> command;
@@ -279,7 +279,10 @@ int main(int argc, char** argv) {
   run_in_turns(contenders);
   std::vector<Contender> cold_round = {
       {"yokudeki, cold: no lettering, no face remembered",
-       {program, "--seed", "0", "--figure", "1"}, &yokudeki_complete, caches / "cold", true},
+       {program, "--seed", "0", "--figure", "1"},
+       &yokudeki_complete,
+       caches / "cold",
+       true},
       {"raw Xlib, beside the cold starts", {floor}, &floor_complete, caches / "cold"}};
   run_in_turns(cold_round);
   contenders.insert(contenders.end(), cold_round.begin(), cold_round.end());

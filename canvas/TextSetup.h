@@ -6,10 +6,10 @@
 #include <functional>
 #include <string>
 
-// The folder where the text drawing keeps, between runs, which font file each face name resolved
-// to and the lettering it drew; empty, the default, for nowhere. Only Linux's text drawing keeps
-// such caches (canvas/text/FaceCache.h, canvas/lettering/LetteringCache.h); GDI finds its faces
-// and draws its text by itself.
+// The folder where the text drawing keeps, between runs, which font file each face name
+// resolved to and the lettering it drew; empty, the default, for nowhere. Only Linux's text
+// drawing keeps such caches (canvas/text/FaceCache.h, canvas/lettering/LetteringCache.h); GDI
+// finds its faces and draws its text by itself.
 void SetTextCacheFolder(std::string folder);
 // Writes what the text drawing learnt in this run to that folder, if anything: a file write,
 // best left until the picture is up.

@@ -1,8 +1,9 @@
 #pragma once
 
-// The geometry of figure 0, the laurel crown, apart from its drawing, so that a test can ask for
-// any point. Angles are in radians and run counter-clockwise on the screen from the rightward
-// axis, so a point at angle φ and distance ρ from (x, y) lies at (x + ρ cos φ, y − ρ sin φ).
+// The geometry of figure 0, the laurel crown, apart from its drawing, so that a test can ask
+// for any point. Angles are in radians and run counter-clockwise on the screen from the
+// rightward axis, so a point at angle φ and distance ρ from (x, y) lies at
+// (x + ρ cos φ, y − ρ sin φ).
 
 #include "Arithmetic.h"
 #include "TCanvas.h"
@@ -22,8 +23,8 @@ struct LeafPlace {
 };
 LeafPlace PlaceLeaf(int i, double angle_offset, double leaf_tilt, int radius, int centre);
 
-// Template point `point` of a leaf at `place`, scaled by 1.4 and mirrored across the leaf's axis
-// for `sign` −1.
+// Template point `point` of a leaf at `place`, scaled by 1.4 and mirrored across the leaf's
+// axis for `sign` −1.
 TPoint LeafPoint(const LeafPlace& place, TemplatePoint point, int sign);
 
 // Point i of a ribbon stroke: i degrees round the wreath from −`angle_offset`, bulging up to 24

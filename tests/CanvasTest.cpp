@@ -180,7 +180,8 @@ TEST(FloodFillTest, BrushInTheBorderColourStillEnds) {
 }
 
 TEST(FloodFillTest, FillAColourTheFillEnters) {
-  // White brush, green border: painted pixels stay fillable, so only a record of visits ends it.
+  // White brush, green border: painted pixels stay fillable, so only a record of visits ends
+  // it.
   Bitmap bitmap(450, 450);
   TCanvas canvas(bitmap);
   canvas.Brush.SetColor(clWhite);

@@ -239,8 +239,8 @@ TEST_F(TextCacheTest, ARacerPlantingLinksInTheCacheFolderNeverGetsAWriteThroughT
   EXPECT_EQ(Slurp(victim), "precious");
 }
 
-// `bytes` with one seeded change of the kinds a disk, a crash or a careless hand makes, and what
-// it was.
+// `bytes` with one seeded change of the kinds a disk, a crash or a careless hand makes, and
+// what it was.
 std::string Mutated(std::string bytes, std::mt19937& random, std::string& what) {
   auto at = [&](std::size_t end) {
     return std::uniform_int_distribution<std::size_t>(0, end - 1)(random);

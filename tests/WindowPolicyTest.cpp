@@ -188,7 +188,8 @@ TEST(WindowPolicyTest, AClickIsAPrimaryPressAndReleaseInsideTheWindow) {
     std::vector<bool> ends;  // one per release
   } cases[] = {
       {"a click", {{true, true}, {false, true, 10, 10}}, {true}},
-      {"the corners", {{true, true}, {false, true, 0, 0}, {true, true}, {false, true, 449, 449}},
+      {"the corners",
+       {{true, true}, {false, true, 0, 0}, {true, true}, {false, true, 449, 449}},
        {true, true}},
       {"a release without its press", {{false, true, 10, 10}}, {false}},
       {"dragged out before the release",
@@ -199,7 +200,8 @@ TEST(WindowPolicyTest, AClickIsAPrimaryPressAndReleaseInsideTheWindow) {
       {"another button meanwhile",
        {{true, true}, {true, false}, {false, false, 10, 10}, {false, true, 10, 10}},
        {false, true}},
-      {"one click per press", {{true, true}, {false, true, 5, 5}, {false, true, 5, 5}},
+      {"one click per press",
+       {{true, true}, {false, true, 5, 5}, {false, true, 5, 5}},
        {true, false}},
   };
   for (const Case& c : cases) {

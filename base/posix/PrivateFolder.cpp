@@ -18,8 +18,8 @@ bool OwnedByUser(int folder) {
 }
 
 // The folder `name` inside `parent`, made (0700) where it is missing and `make` says so and the
-// user owns `parent`. The last folder of the path (`last`) must not be a symbolic link; links on
-// the way there are followed as the kernel follows them.
+// user owns `parent`. The last folder of the path (`last`) must not be a symbolic link; links
+// on the way there are followed as the kernel follows them.
 UniqueFd OpenOrMake(int parent, const std::string& name, bool make, bool last) {
   const int flags = kFolderFlags | (last ? O_NOFOLLOW : 0);
   UniqueFd folder(openat(parent, name.c_str(), flags));

@@ -39,7 +39,8 @@ int CALLBACK FirstJapaneseFace(const LOGFONTW* font, const TEXTMETRICW*, DWORD t
 }
 
 // The face that draws `face` here: itself where it is installed, else the first installed of
-// the Japanese gothic faces every Windows 10 and 11 has or may have, else any face for Japanese.
+// the Japanese gothic faces every Windows 10 and 11 has or may have, else any face for
+// Japanese.
 std::optional<std::wstring> Choose(const std::wstring& face, std::wstring& fallback) {
   HDC dc = CreateCompatibleDC(nullptr);
   std::optional<std::wstring> chosen;

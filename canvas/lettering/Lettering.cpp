@@ -32,7 +32,8 @@ Lettering LetteringOf(const Bitmap& drawn, TColor cell_mark, TColor glyph_mark) 
 void PaintLettering(Bitmap& bitmap, const Lettering& lettering, TColor color,
                     std::optional<TColor> cell_fill) {
   if (cell_fill) {
-    for (const Span& span : lettering.cells) bitmap.FillSpan(span.left, span.right, span.y, *cell_fill);
+    for (const Span& span : lettering.cells)
+      bitmap.FillSpan(span.left, span.right, span.y, *cell_fill);
   }
   for (const Span& span : lettering.glyphs) bitmap.FillSpan(span.left, span.right, span.y, color);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-// Lettering: the pixels one piece of text sets in a picture, kept apart from any colour. Text is
-// drawn without anti-aliasing, so a TextOut leaves each pixel in one of three states: untouched,
-// the cell fill (behind the text, for a solid brush) or the text colour. The runs of the last
-// two say everything it did, and painting them again gives the same pixels exactly.
+// Lettering: the pixels one piece of text sets in a picture, kept apart from any colour. Text
+// is drawn without anti-aliasing, so a TextOut leaves each pixel in one of three states:
+// untouched, the cell fill (behind the text, for a solid brush) or the text colour. The runs of
+// the last two say everything it did, and painting them again gives the same pixels exactly.
 
 #include <cstdint>
 #include <optional>

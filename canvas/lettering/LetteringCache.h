@@ -1,13 +1,13 @@
 #pragma once
 
-// The lettering drawn by earlier runs, kept in the user's cache folder beside the face cache, so
-// that a start with nothing new to draw paints its text from there without loading the text
+// The lettering drawn by earlier runs, kept in the user's cache folder beside the face cache,
+// so that a start with nothing new to draw paints its text from there without loading the text
 // engine. A record holds the lettering of one TextOut: everything that decides it (the font
 // record, the text, where it starts, the picture's size, whether the cells are filled) and the
 // font file that drew it. It is used only while it is whole and still right: a checksum over
 // all it holds agrees, what fontconfig's answers depend on (FontStamp.h) is as the file
-// recorded it, and the font file still has the identity, size and time it had. Anything else,
-// a damaged file or one that is not an ordinary small file, means drawing the text again,
+// recorded it, and the font file still has the identity, size and time it had. Anything else, a
+// damaged file or one that is not an ordinary small file, means drawing the text again,
 // quietly, and writing it anew.
 
 #include <cstddef>

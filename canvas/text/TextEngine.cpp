@@ -57,7 +57,8 @@ class Engine {
     return face && face->Covers(code_points) ? face : nullptr;
   }
 
-  // The face fontconfig finds for this name and text; warned of where it is not as it should be.
+  // The face fontconfig finds for this name and text; warned of where it is not as it should
+  // be.
   const Face* Found(const std::string& family, const std::u32string& code_points) {
     const FaceCandidates candidates = FindFaces(family, code_points);
     std::string unreadable;  // the first font file that would have served but could not be read
