@@ -3,25 +3,25 @@
 #include "Translation.h"
 #include "Version.h"
 
-std::string UsageText() {
-  // In pieces a translator can take in one at a time, each with its own line breaks: those both
-  // platforms print once, and each platform's own lines apart.
+namespace {
+
+// The option lines that differ between the platforms, in the order the help shows them.
+struct PlatformLines {
+  const char* output;
+  const char* transparency;
+  const char* scale;
+};
+
+PlatformLines PlatformOptionLines() {
   // TRANSLATORS: every line of the help fits 79 columns; a Japanese character is two columns
   // wide. Keep the descriptions in their column.
-  const char* usage = _(R"(Usage: yokudeki [OPTION]...
-Shows a reward picture: a laurel crown, a cherry blossom or a flower mark with
-the praise "よくできました", standing on the desktop. A click anywhere on it
-closes it.
-)");
-  const char* mandatory =
-      _("Mandatory arguments to long options are mandatory for short options too.\n");
 #ifdef _WIN32
-  const char* output =
+  return {
       _(R"(  -o, --output=FILE       draw the picture once and save it as a PNG (white is
                           transparent); no window needed; - writes it to
                           standard output
-)");
-  const char* transparency = _(R"(      --transparency=MODE how the desktop shows through the white:
+)"),
+      _(R"(      --transparency=MODE how the desktop shows through the white:
                           auto (default): alpha where desktop composition is
                             on (always, from Windows 8), else keyed;
                           shaped: the same as auto;
@@ -29,19 +29,21 @@ closes it.
                             takes clicks;
                           keyed: the white shows what lay beneath the
                             window when it appeared
-)");
-  const char* scale =
+)"),
       _(R"(      --scale=N           show (or save) each picture pixel as N × N pixels,
                           1 to 4; by default as the monitor's density asks
                           (2 from 144 dpi), smaller where it would not fit
-)");
+)"),
+  };
 #else
-  const char* output =
+  // TRANSLATORS: every line of the help fits 79 columns; a Japanese character is two columns
+  // wide. Keep the descriptions in their column.
+  return {
       _(R"(  -o, --output=FILE       draw the picture once and save it as a PNG (white is
                           transparent); no window and no display needed;
                           - writes it to standard output
-)");
-  const char* transparency = _(R"(      --transparency=MODE how the desktop shows through the white:
+)"),
+      _(R"(      --transparency=MODE how the desktop shows through the white:
                           auto (default): alpha under a compositing manager
                             or XWayland, else shaped;
                           shaped: the window has the shape of the figure and
@@ -50,13 +52,20 @@ closes it.
                             manager);
                           keyed: only the picture's non-white pixels are
                             painted; the rest keeps what was there before
-)");
-  const char* scale =
+)"),
       _(R"(      --scale=N           show (or save) each picture pixel as N × N pixels,
                           1 to 4; by default as the screen asks (Xft.dpi,
                           GDK_SCALE), smaller where the window would not fit
-)");
+)"),
+  };
 #endif
+}
+
+// Every option with what it does, each platform's own lines among those both share.
+std::string OptionLines() {
+  const PlatformLines own = PlatformOptionLines();
+  // TRANSLATORS: every line of the help fits 79 columns; a Japanese character is two columns
+  // wide. Keep the descriptions in their column.
   const char* seed_and_figure =
       _(R"(  -s, --seed=MS           choose the figure as at this millisecond of the day
                           (0 to 86399999) instead of now
@@ -71,6 +80,24 @@ closes it.
   const char* help_and_version = _(R"(  -h, --help              show this help and exit
   -V, --version           show the version and exit
 )");
+  return std::string(own.output) + seed_and_figure + own.transparency + timeout + own.scale +
+         help_and_version;
+}
+
+}  // namespace
+
+std::string UsageText() {
+  // In pieces a translator can take in one at a time, each with its own line breaks: those both
+  // platforms print once, and each platform's own lines apart (PlatformOptionLines).
+  // TRANSLATORS: every line of the help fits 79 columns; a Japanese character is two columns
+  // wide. Keep the descriptions in their column.
+  const char* usage = _(R"(Usage: yokudeki [OPTION]...
+Shows a reward picture: a laurel crown, a cherry blossom or a flower mark with
+the praise "よくできました", standing on the desktop. A click anywhere on it
+closes it.
+)");
+  const char* mandatory =
+      _("Mandatory arguments to long options are mandatory for short options too.\n");
   const char* abbreviations = _("Long options may be shortened while they stay unambiguous.\n");
   const char* exit_status =
       _(R"(Exit status: 0 when the picture was closed or saved, 1 on a display or file
@@ -78,8 +105,8 @@ error, 2 on a wrong command line.
 )");
   const std::string report =
       Format(_("Report problems to <%s>.\n"), "https://example.org/yokudeki/issues");
-  return std::string(usage) + "\n" + mandatory + output + seed_and_figure + transparency + timeout +
-         scale + help_and_version + "\n" + abbreviations + "\n" + exit_status + "\n" + report;
+  return std::string(usage) + "\n" + mandatory + OptionLines() + "\n" + abbreviations + "\n" +
+         exit_status + "\n" + report;
 }
 
 std::string VersionText() {
