@@ -250,7 +250,7 @@ TEST_F(WindowsProgramTest, SpeaksJapaneseWhenTheUserDoes) {
     const char* help_start;
   } cases[] = {
       {"LANGUAGE=ja",
-       "yokudeki: --scale には 1、2、3、4 のいずれかを指定してください（'9' は無効です）\n"
+       "yokudeki: '9' は --scale の値として無効です。1、2、3、4 のいずれかを指定してください\n"
        "詳しくは 'yokudeki --help' を実行してください。\n",
        "使い方: yokudeki [オプション]...\n"},
       {"LANGUAGE=en",
