@@ -4,9 +4,17 @@
 // program is found first (.COM comes before .EXE in PATHEXT); it runs yokudeki.exe beside it
 // with the same arguments and the same standard streams, waits, and ends with its exit status.
 
+// clang-format off
+// Ours before <windows.h>: its macros would rename our own.
+#include "Process.h"
 #include <windows.h>
+// clang-format on
 
 #include <string>
+
+#include "Quote.h"
+#include "Translation.h"
+#include "Unicode.h"
 
 namespace {
 
@@ -25,18 +33,11 @@ const wchar_t* Arguments(const wchar_t* line) {
 // waits for it. (A handler, not the inherited "ignore Ctrl+C" flag, which the child would get.)
 BOOL WINAPI LeaveToTheProgram(DWORD) { return TRUE; }
 
-void Say(const std::wstring& text) {
-  DWORD written = 0;
-  const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
-  if (!WriteConsoleW(error, text.data(), DWORD(text.size()), &written, nullptr)) {
-    const std::string narrow(text.begin(), text.end());  // ASCII only below
-    WriteFile(error, narrow.data(), DWORD(narrow.size()), &written, nullptr);
-  }
-}
-
 }  // namespace
 
 int main() {
+  PrepareProcess();
+  SetUpTranslation();
   std::wstring program(MAX_PATH, L'\0');
   for (;;) {
     const DWORD length = GetModuleFileNameW(nullptr, program.data(), DWORD(program.size()));
@@ -63,8 +64,11 @@ int main() {
   PROCESS_INFORMATION child{};
   if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                       &startup, &child)) {
-    Say(L"yokudeki: cannot start yokudeki.exe (error " + std::to_wstring(GetLastError()) +
-        L")\r\n");
+    const std::string why = SystemMessage(GetLastError());
+    [[maybe_unused]] const Outcome said = WriteText(
+        stderr, "yokudeki: " +
+                    Format(_("cannot start %s: %s"), Quoted(ToUtf8(program)).c_str(), why.c_str()) +
+                    "\n");
     return 1;
   }
   CloseHandle(child.hThread);

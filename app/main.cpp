@@ -86,8 +86,8 @@ int UsageError(const std::string& message) {
   return kExitUsage;
 }
 
-std::string AsWarning(const std::string& message) {
-  return Format(_("warning: %s"), message.c_str());
+void PrintWarning(const std::string& message) {
+  WriteWarning(std::string(kProgramName) + ": " + Format(_("warning: %s"), message.c_str()) + "\n");
 }
 
 // Draws the form's picture once and saves it where the options say, at the user's scale.
@@ -121,8 +121,7 @@ int ShowInWindow(TForm5& form, const Options& options) {
   });
   const WindowEnd end = ShowForm(
       form, *window, options.transparency,
-      [](const std::string& warning) { PrintError(AsWarning(warning)); }, options.timeout,
-      options.scale);
+      [](const std::string& warning) { PrintWarning(warning); }, options.timeout, options.scale);
   // Closed before it was idle: the text's caches are written now, if anything is new.
   SaveTextCaches();
   if (end.error.empty() && end.reason != WindowEnd::Reason::kSignal) {
@@ -170,8 +169,7 @@ int main(int argc, char** argv) {
   if (const std::string cache = UserCacheFolder(); !cache.empty()) {
     SetTextCacheFolder(cache + "/yokudeki");
   }
-  SetTextWarningHandler(
-      [](const TextWarning& warning) { PrintError(AsWarning(Describe(warning))); });
+  SetTextWarningHandler([](const TextWarning& warning) { PrintWarning(Describe(warning)); });
   SystemClock system_clock;
   FixedClock fixed_clock(options.seed.value_or(0));
   const Clock& clock = options.seed ? static_cast<const Clock&>(fixed_clock) : system_clock;

@@ -23,9 +23,18 @@ void PrepareProcess();
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 
 // Writes UTF-8 `text` to `stream` (standard output or error) and flushes it; fails, with the
-// system's words, when it cannot be written. A Windows console is given the text in UTF-16,
-// whatever its code page.
+// system's words, when it cannot be written. On Windows a console is given the text in UTF-16,
+// whatever its code page; a file or a pipe gets it in the console's output code page (without a
+// console, the system's OEM one), as every console program writes it and type, more and
+// findstr read it. A program started with neither (from Explorer, a shortcut or the Run box)
+// shows standard output in an information box with its icon, and standard error in an error
+// box.
 [[nodiscard]] Outcome WriteText(std::FILE* stream, std::string_view text);
+
+// Writes a warning, UTF-8, to standard error as WriteText does; but a Windows program started
+// without a console or a redirection sends it to the system's debug output instead of a box, so
+// that nothing holds the picture back for what is only a warning.
+void WriteWarning(std::string_view text);
 
 // True when `descriptor` (0, 1 or 2 on Windows) is a terminal or console.
 bool IsTerminal(int descriptor);

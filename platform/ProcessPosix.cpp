@@ -31,6 +31,10 @@ Outcome WriteText(std::FILE* stream, std::string_view text) {
   return {};
 }
 
+void WriteWarning(std::string_view text) {
+  [[maybe_unused]] const Outcome written = WriteText(stderr, text);
+}
+
 bool IsTerminal(int descriptor) { return isatty(descriptor) == 1; }
 
 Outcome WriteToDescriptor(int descriptor, std::string_view bytes) {

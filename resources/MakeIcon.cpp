@@ -3,8 +3,8 @@
 // those sizes smoothing only blurs the spiral, and the Windows program's MAINICON is 32 and 16
 // pixels in 16 colours. Larger sizes, for launchers that show icons big, have smooth edges.
 // OUT.svg gets the scalable icon, OUT.ico a Windows icon: up to 32, the SIZE and SIZE/2 images
-// in 16 colours; larger, smooth 48-pixel and SIZE images with alpha, for shortcuts and the Apps
-// list.
+// in 16 colours; larger, smooth images with alpha of 16, 24, 32, 48 and SIZE pixels, for
+// shortcuts and the Apps list, whichever size their view shows.
 //
 // Usage: make_icon SIZE OUT.png | make_icon SIZE OUT.svg | make_icon SIZE OUT.ico
 
@@ -149,8 +149,12 @@ std::string WindowsIcon(int size) {
     return IconFile({{size, 16, 4, IconImage(DrawIcon(size))},
                      {size / 2, 16, 4, IconImage(DrawIcon(size / 2))}});
   }
-  return IconFile({{48, 0, 32, SmoothImage(DrawSmoothIcon(48))},
-                   {size, 0, 32, SmoothImage(DrawSmoothIcon(size))}});
+  // Every size a view asks for, so that none is reduced from a larger one.
+  std::vector<IconEntry> entries;
+  for (const int each : {16, 24, 32, 48, size}) {
+    entries.push_back({each, 0, 32, SmoothImage(DrawSmoothIcon(each))});
+  }
+  return IconFile(entries);
 }
 
 }  // namespace

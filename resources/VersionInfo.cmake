@@ -13,3 +13,5 @@ set(YOKUDEKI_FILE_FLAGS "VS_FF_PRIVATEBUILD")
 set(YOKUDEKI_FILE_TYPE "VFT_APP")
 set(YOKUDEKI_COMPANY_NAME "yokudeki developers")
 set(YOKUDEKI_FILE_DESCRIPTION "よくできました: a reward picture that stands on the desktop")
+# yokudeki.com's, the program as the command line runs it on Windows.
+set(YOKUDEKI_CONSOLE_DESCRIPTION "よくできました at the command line: runs yokudeki.exe and waits for it")

@@ -7,31 +7,33 @@
 
 namespace {
 
-TEST(WindowsPathsTest, DeviceNamesAreDevicesWhateverComesWithThem) {
+TEST(WindowsPathsTest, TheSystemsFullPathNamesTheDevice) {
   struct Case {
-    std::wstring path;
+    std::wstring full;
     std::optional<std::wstring> device;
   } cases[] = {
-      {L"NUL", L"NUL"},
-      {L"nul", L"NUL"},
-      {L"nul.png", L"NUL"},
-      {L"C:\\pictures\\NUL.png", L"NUL"},
-      {L"con", L"CON"},
-      {L"con: ", L"CON"},
-      {L"CONOUT$", L"CONOUT$"},
-      {L"com1", L"COM1"},
-      {L"lpt9.txt", L"LPT9"},
-      {L"C:nul", L"NUL"},
-      {L"picture.png", std::nullopt},
-      {L"null.png", std::nullopt},
-      {L"console.png", std::nullopt},
-      {L"com0", std::nullopt},
-      {L"com10", std::nullopt},
-      {L"C:\\nul\\picture.png", std::nullopt},  // a folder named so is not the device
+      {L"\\\\.\\NUL", L"NUL"},
+      {L"\\\\.\\nul", L"NUL"},
+      {L"\\\\.\\CON", L"CON"},
+      {L"\\\\.\\CONOUT$", L"CONOUT$"},
+      {L"\\\\.\\com1", L"COM1"},
+      {L"\\\\.\\LPT9", L"LPT9"},
+      {L"\\\\.\\COM10", std::nullopt},
+      {L"\\\\.\\C:", std::nullopt},  // a volume, never written as a device here
+      {L"\\\\.\\pipe\\x", std::nullopt},
+      {L"C:\\pictures\\nul.png", std::nullopt},  // a file, as Windows 11 reads it
       {L"", std::nullopt},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(DosDevice(c.path), c.device) << std::string(c.path.begin(), c.path.end());
+    EXPECT_EQ(DosDevice(c.full), c.device) << std::string(c.full.begin(), c.full.end());
+  }
+  // What the running system says: the devices' own names are devices wherever they are asked
+  // for; names that only look alike are files.
+  for (const wchar_t* name : {L"NUL", L"nul", L"CON", L"conout$", L"com1"}) {
+    EXPECT_TRUE(DeviceNamed(name)) << name;
+  }
+  for (const wchar_t* name : {L"picture.png", L"null.png", L"C:\\nul\\picture.png", L"com0"}) {
+    EXPECT_FALSE(DeviceNamed(name)) << name;
   }
   EXPECT_TRUE(IsConsoleDevice(L"CON"));
   EXPECT_TRUE(IsConsoleDevice(L"CONOUT$"));

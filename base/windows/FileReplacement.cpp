@@ -111,7 +111,7 @@ DWORD TakePlace(const std::wstring& temporary, const std::wstring& target, bool 
 
 Outcome ReplaceWholeFile(const std::string& path, std::string_view bytes) {
   const std::wstring wide = ToUtf16(path);
-  if (std::optional<std::wstring> device = DosDevice(wide)) return WriteToDevice(*device, bytes);
+  if (std::optional<std::wstring> device = DeviceNamed(wide)) return WriteToDevice(*device, bytes);
   const std::wstring target = FinalPath(FullPath(wide));
   const DWORD attributes = GetFileAttributesW(target.c_str());
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;

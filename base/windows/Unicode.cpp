@@ -21,6 +21,18 @@ std::string ToUtf8(std::wstring_view text) {
   return narrow;
 }
 
+std::string ToCodePage(std::string_view text, unsigned code_page) {
+  if (code_page == CP_UTF8 || text.empty()) return std::string(text);
+  const std::wstring wide = ToUtf16(text);
+  const int size = static_cast<int>(wide.size());
+  const int length =
+      WideCharToMultiByte(code_page, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  if (length <= 0) return std::string(text);  // a code page this system lacks
+  std::string bytes(length, '\0');
+  WideCharToMultiByte(code_page, 0, wide.data(), size, bytes.data(), length, nullptr, nullptr);
+  return bytes;
+}
+
 std::string SystemMessage(std::uint32_t error) {
   wchar_t* text = nullptr;
   const DWORD length = FormatMessageW(

@@ -10,5 +10,11 @@
 std::wstring ToUtf16(std::string_view text);
 std::string ToUtf8(std::wstring_view text);
 
+// UTF-8 `text` in the code page `code_page` (the console's, for a file or a pipe a console
+// program writes into). A character the code page cannot hold becomes the look-alike Windows
+// maps it to where there is one (× as x), else a question mark: the text reads on, nothing
+// vanishes.
+std::string ToCodePage(std::string_view text, unsigned code_page);
+
 // The system's words for a Windows error code, on one line without its closing full stop.
 std::string SystemMessage(std::uint32_t error);

@@ -1,26 +1,34 @@
+// clang-format off
 #include "WindowsPaths.h"
+#include <windows.h>
+// clang-format on
 
 #include <algorithm>
 #include <cwctype>
 
-std::optional<std::wstring> DosDevice(std::wstring_view path) {
-  const std::size_t slash = path.find_last_of(L"\\/");
-  std::wstring_view name = slash == std::wstring_view::npos ? path : path.substr(slash + 1);
-  if (name.size() >= 2 && name[1] == L':' && slash == std::wstring_view::npos && name.size() > 2) {
-    name.remove_prefix(2);  // "C:nul"
-  }
-  name = name.substr(0, name.find(L'.'));
-  while (!name.empty() && (name.back() == L' ' || name.back() == L':')) name.remove_suffix(1);
-  std::wstring upper(name);
-  std::transform(upper.begin(), upper.end(), upper.begin(),
+std::optional<std::wstring> DosDevice(std::wstring_view full) {
+  constexpr std::wstring_view kDevicePrefix = L"\\\\.\\";
+  if (!full.starts_with(kDevicePrefix)) return std::nullopt;
+  std::wstring name(full.substr(kDevicePrefix.size()));
+  std::transform(name.begin(), name.end(), name.begin(),
                  [](wchar_t c) { return static_cast<wchar_t>(std::towupper(c)); });
   static const std::wstring_view kNamed[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
-  if (std::find(std::begin(kNamed), std::end(kNamed), upper) != std::end(kNamed)) return upper;
-  if (upper.size() == 4 && (upper.starts_with(L"COM") || upper.starts_with(L"LPT")) &&
-      upper[3] >= L'1' && upper[3] <= L'9') {
-    return upper;
+  if (std::find(std::begin(kNamed), std::end(kNamed), name) != std::end(kNamed)) return name;
+  if (name.size() == 4 && (name.starts_with(L"COM") || name.starts_with(L"LPT")) &&
+      name[3] >= L'1' && name[3] <= L'9') {
+    return name;
   }
   return std::nullopt;
+}
+
+std::optional<std::wstring> DeviceNamed(const std::wstring& path) {
+  const DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return std::nullopt;
+  std::wstring full(length, L'\0');
+  const DWORD written = GetFullPathNameW(path.c_str(), length, full.data(), nullptr);
+  if (written == 0 || written >= length) return std::nullopt;
+  full.resize(written);
+  return DosDevice(full);
 }
 
 bool IsConsoleDevice(std::wstring_view device) {

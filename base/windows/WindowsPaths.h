@@ -1,15 +1,20 @@
 #pragma once
 
-// What Windows makes of a path, as pure functions of its text.
+// What Windows makes of a path: pure functions of its text, and what the running system says.
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-// The DOS device a path names, in capitals (NUL, CON, COM1 …), or nullopt. Windows takes the
-// last part of a path as the device whatever folder, extension or trailing spaces or colon
-// come with it: "nul", "C:\pictures\NUL.png" and "con: " all name a device.
-std::optional<std::wstring> DosDevice(std::wstring_view path);
+// The DOS device (NUL, CON, COM1 …, in capitals) that `full`, a path as GetFullPathNameW makes
+// it, names: "\\.\NUL" names NUL. Nullopt for any other path, and for a \\.\ path that is
+// not one of those devices (a volume, a pipe).
+std::optional<std::wstring> DosDevice(std::wstring_view full);
+
+// The DOS device the running system takes `path` for, as CreateFileW would open it, or
+// nullopt. Windows decides itself which names are devices: "nul" and "con:" always; "nul.png"
+// and "C:\pictures\NUL.png" on Windows 10 (and Wine), where Windows 11 takes them for files.
+std::optional<std::wstring> DeviceNamed(const std::wstring& path);
 
 // True for the devices that are the console: CON, CONIN$ and CONOUT$.
 bool IsConsoleDevice(std::wstring_view device);

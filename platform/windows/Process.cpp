@@ -54,12 +54,38 @@ std::vector<std::string> ProgramArguments(int, char**) {
   return arguments;
 }
 
+namespace {
+
+// The code page a console program writes files and pipes in: its console's, or where it has
+// none, the one a console of this system starts with.
+UINT OutputCodePage() {
+  const UINT console = GetConsoleOutputCP();
+  return console ? console : GetOEMCP();
+}
+
+// Shows `text` in a box of its own, where there is nowhere else to show it.
+void ShowInBox(std::string_view text, bool error) {
+  // Without the trailing line break, which a box would show as an empty line.
+  while (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+  MSGBOXPARAMSW box{};
+  box.cbSize = sizeof box;
+  box.hInstance = GetModuleHandleW(nullptr);
+  const std::wstring wide = ToUtf16(text);
+  box.lpszText = wide.c_str();
+  box.lpszCaption = L"yokudeki";
+  box.dwStyle = MB_OK | (error ? MB_ICONERROR : MB_USERICON);
+  box.lpszIcon = L"MAINICON";  // the program's own, for what it simply says
+  MessageBoxIndirectW(&box);
+}
+
+}  // namespace
+
 Outcome WriteText(std::FILE* stream, std::string_view text) {
   const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
-  if (!Usable(handle) && stream == stderr) {
+  if (!Usable(handle)) {
     // Started without a console or a redirection (from Explorer, a shortcut, the Run box):
-    // nothing else would show the error.
-    MessageBoxW(nullptr, ToUtf16(text).c_str(), L"yokudeki", MB_OK | MB_ICONERROR);
+    // nothing else would show it.
+    ShowInBox(text, stream == stderr);
     return {};
   }
   if (IsConsole(handle)) {
@@ -72,11 +98,21 @@ Outcome WriteText(std::FILE* stream, std::string_view text) {
     }
     return {};
   }
+  const std::string bytes = ToCodePage(text, OutputCodePage());
   errno = 0;
-  if (std::fwrite(text.data(), 1, text.size(), stream) != text.size() || std::fflush(stream) != 0) {
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size() ||
+      std::fflush(stream) != 0) {
     return Failure{std::strerror(errno ? errno : EIO)};
   }
   return {};
+}
+
+void WriteWarning(std::string_view text) {
+  if (!Usable(GetStdHandle(STD_ERROR_HANDLE))) {
+    OutputDebugStringW(ToUtf16(text).c_str());
+    return;
+  }
+  [[maybe_unused]] const Outcome written = WriteText(stderr, text);
 }
 
 bool IsTerminal(int descriptor) {
@@ -96,7 +132,7 @@ Outcome WriteToDescriptor(int descriptor, std::string_view bytes) {
 }
 
 bool NamesTheConsole(std::string_view path) {
-  const std::optional<std::wstring> device = DosDevice(ToUtf16(path));
+  const std::optional<std::wstring> device = DeviceNamed(ToUtf16(path));
   return device && IsConsoleDevice(*device);
 }
 

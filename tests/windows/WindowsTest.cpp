@@ -4,6 +4,7 @@
 // and colours as the Linux ones, not to the same pixels.
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -66,6 +67,55 @@ std::string WindowsPath(const fs::path& folder) {
   std::string path = "Z:" + fs::absolute(folder).string();
   std::replace(path.begin(), path.end(), '/', '\\');
   return path;
+}
+
+// `bytes` in the code page `charset` (as iconv names it), in UTF-8; empty where they are not.
+std::string Decoded(const std::string& bytes, const char* charset) {
+  const iconv_t converter = iconv_open("UTF-8", charset);
+  if (converter == reinterpret_cast<iconv_t>(-1)) return {};
+  std::string in = bytes, out(bytes.size() * 4 + 16, '\0');
+  char* from = in.data();
+  char* to = out.data();
+  std::size_t from_left = in.size(), to_left = out.size();
+  const std::size_t converted = iconv(converter, &from, &from_left, &to, &to_left);
+  iconv_close(converter);
+  if (converted == static_cast<std::size_t>(-1)) return {};
+  out.resize(out.size() - to_left);
+  return out;
+}
+
+// The environment of a Wine program started under a Linux locale of this name (ja_JP or
+// en_US, in UTF-8): Wine's code pages follow it, Japanese 932 and English 437. The locales are
+// made once, for the whole run, as a Japanese or American desktop has them installed.
+std::string UnderLocale(const std::string& name) {
+  static const struct Locales {
+    Locales()
+        : folder(fs::temp_directory_path() / ("yokudeki-locales-" + std::to_string(getpid()))) {
+      fs::create_directories(folder);
+      for (const char* each : {"ja_JP", "en_US"}) {
+        made &=
+            std::system(("localedef -i " + std::string(each) + " -f UTF-8 " +
+                         (folder / (std::string(each) + ".UTF-8")).string() + " >/dev/null 2>&1")
+                            .c_str()) == 0;
+      }
+    }
+    ~Locales() { fs::remove_all(folder); }
+    fs::path folder;
+    bool made = true;
+  } locales;
+  EXPECT_TRUE(locales.made) << "localedef cannot make the locales";
+  return "LOCPATH=" + locales.folder.string() + " LC_ALL= LANG=" + name + ".UTF-8";
+}
+
+// What the Linux program prints to standard output (or error) for `arguments` in `environment`.
+std::string LinuxSays(const std::string& arguments, const std::string& environment, bool error) {
+  const fs::path said = fs::temp_directory_path() / ("yokudeki-says-" + std::to_string(getpid()));
+  std::system((environment + " " + YOKUDEKI_PROGRAM + " " + arguments + (error ? " 2>" : " >") +
+               said.string() + (error ? " >/dev/null" : " 2>/dev/null"))
+                  .c_str());
+  const std::string text = Slurp(said);
+  fs::remove(said);
+  return text;
 }
 
 // The picture yokudeki.exe saves for this seed and figure; white where it is transparent.
@@ -243,6 +293,49 @@ TEST_F(WindowsProgramTest, AtACommandPromptTheShellWaitsForTheProgramAndItsStatu
             "rc=0\n");
 }
 
+TEST_F(WindowsProgramTest, TextInFilesAndPipesIsInTheConsolesCodePage) {
+  const std::string japanese = UnderLocale("ja_JP");
+  const std::string english = UnderLocale("en_US");
+  struct Case {
+    const char* name;
+    std::string environment, arguments, charset, text;
+    bool error;
+  } cases[] = {
+      {"Japanese, standard output", japanese, "--version", "CP932",
+       LinuxSays("--version", "LANGUAGE=ja LANG=C.UTF-8", false), false},
+      {"Japanese, standard error", japanese, "--bogus", "CP932",
+       LinuxSays("--bogus", "LANGUAGE=ja LANG=C.UTF-8", true), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.text.empty());
+    const ExeRun run = RunExe(c.arguments, folder_, c.environment);
+    EXPECT_EQ(Decoded(c.error ? run.err : run.out, c.charset.c_str()), c.text);
+  }
+  // What code page 437 cannot hold reads on: × as its look-alike, the Japanese praise as
+  // question marks; and not a byte of UTF-8.
+  const ExeRun help = RunExe("--help", folder_, english + " LANGUAGE=en");
+  EXPECT_TRUE(std::all_of(help.out.begin(), help.out.end(),
+                          [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
+  EXPECT_TRUE(help.out.starts_with("Usage: yokudeki [OPTION]...\nShows a reward picture"));
+  EXPECT_NE(help.out.find("the praise \"???????\", standing"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("each picture pixel as N x N pixels"), std::string::npos) << help.out;
+}
+
+TEST_F(WindowsProgramTest, TheLaunchersOwnMessageNamesTheProgramAndTheReason) {
+  // yokudeki.com on its own, its program not beside it.
+  fs::copy_file(fs::path(kExe).replace_extension(".com"), folder_ / "yokudeki.com");
+  const std::string command = "cd '" + folder_.string() + "' && " + UnderLocale("ja_JP") + " " +
+                              kWine + " exec " + kPrefix +
+                              " yokudeki.com --version >out.txt 2>err.txt </dev/null";
+  const int status = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  const std::string said = Decoded(Slurp(folder_ / "err.txt"), "CP932");
+  EXPECT_TRUE(said.starts_with("yokudeki: '")) << said;
+  EXPECT_NE(said.find("\\yokudeki.exe' を起動できません: "), std::string::npos) << said;
+  EXPECT_TRUE(said.ends_with("\n") && said.find("error 2") == std::string::npos) << said;
+}
+
 TEST_F(WindowsProgramTest, SpeaksJapaneseWhenTheUserDoes) {
   struct Case {
     const char* environment;
@@ -259,11 +352,13 @@ TEST_F(WindowsProgramTest, SpeaksJapaneseWhenTheUserDoes) {
        "Usage: yokudeki [OPTION]...\n"},
   };
   for (const Case& c : cases) {
-    const ExeRun wrong = RunExe("--scale 9", folder_, c.environment);
+    // In a file, as the Japanese console's code page has it.
+    const std::string environment = UnderLocale("ja_JP") + " " + c.environment;
+    const ExeRun wrong = RunExe("--scale 9", folder_, environment);
     EXPECT_EQ(wrong.exit_code, 2) << c.environment;
-    EXPECT_EQ(wrong.err, c.usage_error) << c.environment;
-    const ExeRun help = RunExe("--help", folder_, c.environment);
-    EXPECT_TRUE(help.out.starts_with(c.help_start)) << help.out;
+    EXPECT_EQ(Decoded(wrong.err, "CP932"), c.usage_error) << c.environment;
+    const ExeRun help = RunExe("--help", folder_, environment);
+    EXPECT_TRUE(Decoded(help.out, "CP932").starts_with(c.help_start)) << help.out;
     // The help of Windows speaks of Windows.
     EXPECT_EQ(help.out.find("Xft.dpi"), std::string::npos) << help.out;
     EXPECT_EQ(help.out.find("GDK_SCALE"), std::string::npos) << help.out;
@@ -344,12 +439,15 @@ TEST_F(WindowsProgramTest, WithoutTheWindowsFaceAJapaneseFaceStandsInWithOneWarn
                                 ">/dev/null 2>&1")
                             .c_str()),
             0);
-  const ExeRun run = RunExe("--seed 0 --figure 1 --output picture.png", folder_);
+  // The face's name in a file, as a Japanese console's code page has it.
+  const ExeRun run = RunExe("--seed 0 --figure 1 --output picture.png", folder_,
+                            UnderLocale("ja_JP") + " LANGUAGE=en");
   // Put the stand-in back for the other tests.
   EXPECT_EQ(std::system((std::string(kWine) + " start " + kPrefix).c_str()), 0);
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_TRUE(run.err.starts_with(
-      "yokudeki: warning: the font \"ＭＳ Ｐゴシック\" is not installed; drawing text with \""))
+  EXPECT_TRUE(Decoded(run.err, "CP932")
+                  .starts_with("yokudeki: warning: the font \"ＭＳ Ｐゴシック\" is not "
+                               "installed; drawing text with \""))
       << run.err;
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   const std::optional<PngImage> image = ReadPng(folder_ / "picture.png");
@@ -399,6 +497,36 @@ std::string TitleOf(const XServer& server, Window window) {
     if (title.empty()) usleep(10'000);
   }
   return title;
+}
+
+// The shown top-level window titled `title`, if there is one.
+std::optional<ShownWindow> TitledWindow(const XServer& server, const std::string& title) {
+  Display* display = server.Connection();
+  for (Window window : WindowsBelowRoot(display)) {
+    char* name = nullptr;
+    if (!XFetchName(display, window, &name) || !name) continue;
+    const bool titled = title == name;
+    XFree(name);
+    XWindowAttributes attributes;
+    if (!titled || !XGetWindowAttributes(display, window, &attributes) ||
+        attributes.map_state != IsViewable) {
+      continue;
+    }
+    ShownWindow shown{window, 0, 0, attributes.width, attributes.height, title, ""};
+    Window child;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &shown.x, &shown.y,
+                          &child);
+    return shown;
+  }
+  return std::nullopt;
+}
+
+// yokudeki.exe started as Explorer, a shortcut or the Run box start it: with no console and
+// no redirection. (`start /wait` hands back its exit status.)
+std::vector<std::string> StartedExe(std::initializer_list<std::string> arguments) {
+  std::vector<std::string> command = {kWine, "exec", kPrefix, "start", "/wait", "/unix", kExe};
+  command.insert(command.end(), arguments);
+  return command;
 }
 
 std::vector<std::string> Exe(std::initializer_list<std::string> arguments) {
@@ -483,6 +611,45 @@ TEST_F(WindowsWindowTest, EscapeAndATimeoutEndItToo) {
     ASSERT_TRUE(status) << "still running after its time ran out";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
   }
+}
+
+TEST_F(WindowsWindowTest, WithoutAConsoleHelpAndVersionShowInAnInformationBox) {
+  for (const std::string option : {"--help", "--version"}) {
+    SCOPED_TRACE(option);
+    Client program(*server_, StartedExe({option}));
+    std::optional<ShownWindow> box;
+    ASSERT_TRUE(WaitUntil([&] { return (box = TitledWindow(*server_, "yokudeki")).has_value(); },
+                          kWineWindowDeadline))
+        << "no box";
+    // The whole help, line by line, makes a tall box.
+    if (option == "--help") {
+      EXPECT_GT(box->height, 300) << box->width << " × " << box->height;
+    }
+    // OK, as a user would press it, ends the program with 0.
+    WaitUntil([&] {
+      server_->RunClient("xdotool key --window " + std::to_string(box->id) + " Return");
+      return Ended(program.Pid());
+    });
+    const std::optional<int> status = program.WaitForExit(kWineExitDeadline);
+    ASSERT_TRUE(status) << "still running after OK";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  }
+}
+
+TEST_F(WindowsWindowTest, WithoutAConsoleAWarningHoldsNothingBack) {
+  // Scale 3 makes the window larger than this 1024 × 768 screen, which is warned of: at a
+  // prompt on standard error, and without one never in a box before the picture.
+  Client program(*server_, StartedExe({"--seed", "3", "--figure", "0", "--scale", "3"}));
+  std::optional<ShownWindow> picture;
+  ASSERT_TRUE(WaitUntil([&] { return (picture = TitledWindow(*server_, "0")).has_value(); },
+                        kWineWindowDeadline))
+      << "no picture";
+  EXPECT_EQ(picture->width, 1350);
+  EXPECT_FALSE(TitledWindow(*server_, "yokudeki")) << "a box beside the picture";
+  Click(*server_, 10, 10);
+  const std::optional<int> status = program.WaitForExit(kWineExitDeadline);
+  ASSERT_TRUE(status) << "still running after a click";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
 }
 
 }  // namespace
