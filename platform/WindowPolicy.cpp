@@ -70,12 +70,18 @@ TransparencyChoice ChooseTransparency(Transparency asked, const DisplayFacts& di
       }
       return {Transparency::kAlpha, {}};
     case Transparency::kKeyed:
-      if (display.composited && display.keyed_dark_when_composited) {
+      if (!display.composited || display.keyed_white == KeyedWhite::kAsDocumented) {
+        return {Transparency::kKeyed, {}};
+      }
+      if (display.keyed_white == KeyedWhite::kBlack) {
         return {Transparency::kKeyed,
-                _("--transparency=keyed under a compositing manager: the white of the picture "
+                _("--transparency=keyed under a Wayland compositor: the white of the picture "
                   "will show as black (--transparency=auto avoids this)")};
       }
-      return {Transparency::kKeyed, {}};
+      return {Transparency::kKeyed,
+              _("--transparency=keyed under a compositing manager: the white of the picture "
+                "will show the desktop as it was when the picture appeared, not as it changes "
+                "(--transparency=auto shows it live)")};
   }
   return {automatic, {}};
 }

@@ -51,14 +51,19 @@ struct WindowPlace {
 // area starts at the area's top-left corner, which stays on the screen.
 WindowPlace PlaceWindow(int width, int height, const ScaleRequest& request, ScreenRect area);
 
+// What a keyed window's white shows under a compositing manager.
+enum class KeyedWhite {
+  kAsDocumented,  // what lay beneath when the window appeared, as without one (Windows)
+  kSnapshot,      // a snapshot of the desktop where a live one was to be had (X11 compositors)
+  kBlack,         // black (a Wayland compositor, through XWayland)
+};
+
 // What a platform knows of its display that decides the transparency.
 struct DisplayFacts {
   bool composited = false;    // a compositing manager draws the screen
   bool alpha_windows = true;  // windows with an alpha channel can be made
   bool shapes = true;         // a window can take the shape of the picture's non-white pixels
-  // Under a compositing manager, a window without an alpha channel shows black where it paints
-  // nothing (true on X11; Windows paints what lay beneath instead).
-  bool keyed_dark_when_composited = true;
+  KeyedWhite keyed_white = KeyedWhite::kSnapshot;  // under the compositing manager
 };
 
 struct TransparencyChoice {
@@ -72,7 +77,8 @@ struct TransparencyChoice {
 // - shaped: shaped, or as auto where windows take no shapes;
 // - alpha: alpha, warned of without a compositing manager; shaped (else keyed), warned of,
 //   where no alpha window can be made;
-// - keyed: keyed, warned of where a compositing manager would show its white as black.
+// - keyed: keyed, warned of where a compositing manager shows its white otherwise than the user
+//   may have expected: as a snapshot, where alpha would have shown the desktop live, or black.
 TransparencyChoice ChooseTransparency(Transparency asked, const DisplayFacts& display);
 
 // The warnings the user should have before the window shows, a line each: that the picture will

@@ -126,12 +126,14 @@ TEST(WindowPolicyTest, TheWindowIsCentredInTheWorkAreaAndAScaleThatCannotFitIsRe
 }
 
 TEST(WindowPolicyTest, TransparencyFollowsTheDisplayAndWarnsWhereTheAskedModeCannotWork) {
-  constexpr DisplayFacts kX11Plain{false, true, true, true};
-  constexpr DisplayFacts kX11Composited{true, true, true, true};
-  constexpr DisplayFacts kX11NoArgb{true, false, true, true};
-  constexpr DisplayFacts kX11NoShapes{false, true, false, true};
-  constexpr DisplayFacts kWindowsComposed{true, true, false, false};
-  constexpr DisplayFacts kWindowsPlain{false, true, false, false};
+  using K = KeyedWhite;
+  constexpr DisplayFacts kX11Plain{false, true, true, K::kSnapshot};
+  constexpr DisplayFacts kX11Composited{true, true, true, K::kSnapshot};
+  constexpr DisplayFacts kXWayland{true, true, false, K::kBlack};
+  constexpr DisplayFacts kX11NoArgb{true, false, true, K::kSnapshot};
+  constexpr DisplayFacts kX11NoShapes{false, true, false, K::kSnapshot};
+  constexpr DisplayFacts kWindowsComposed{true, true, false, K::kAsDocumented};
+  constexpr DisplayFacts kWindowsPlain{false, true, false, K::kAsDocumented};
   using T = Transparency;
   struct Case {
     const char* name;
@@ -152,8 +154,13 @@ TEST(WindowPolicyTest, TransparencyFollowsTheDisplayAndWarnsWhereTheAskedModeCan
       {"alpha without 32-bit visuals falls back", T::kAlpha, kX11NoArgb, T::kShaped,
        "--transparency=alpha: this display has no 32-bit visual"},
       {"keyed without a compositor", T::kKeyed, kX11Plain, T::kKeyed, ""},
-      {"keyed under a compositor shows black", T::kKeyed, kX11Composited, T::kKeyed,
-       "--transparency=keyed under a compositing manager"},
+      {"keyed under an X11 compositor shows a snapshot", T::kKeyed, kX11Composited, T::kKeyed,
+       "--transparency=keyed under a compositing manager: the white of the picture will show the "
+       "desktop as it was"},
+      {"keyed under XWayland shows black", T::kKeyed, kXWayland, T::kKeyed,
+       "--transparency=keyed under a Wayland compositor: the white of the picture will show as "
+       "black"},
+      {"auto under XWayland", T::kAuto, kXWayland, T::kAlpha, ""},
       {"Windows: auto, composed", T::kAuto, kWindowsComposed, T::kAlpha, ""},
       {"Windows: auto, not composed", T::kAuto, kWindowsPlain, T::kKeyed, ""},
       {"Windows: shaped is as auto", T::kShaped, kWindowsComposed, T::kAlpha, ""},

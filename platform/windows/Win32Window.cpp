@@ -90,7 +90,7 @@ class Win32Window final : public PictureWindow {
                                           .alpha_windows = true,
                                           // A layered window is shaped by its alpha already.
                                           .shapes = false,
-                                          .keyed_dark_when_composited = false});
+                                          .keyed_white = KeyedWhite::kAsDocumented});
     layered_ = choice.mode == Transparency::kAlpha;
     const PrimaryMonitor primary = ReadPrimaryMonitor();
     const WindowPlace place =

@@ -77,6 +77,11 @@ void AskForNoShadow(Display* display, const Atoms& atoms, Window window) {
   const long no_shadow = 0;
   XChangeProperty(display, window, atoms.compton_shadow, XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&no_shadow), 1);
+  // mutter draws no shadow of its own round a window that says it draws its own frame and
+  // shadow (here: none, on no side).
+  const long no_frame[4] = {0, 0, 0, 0};
+  XChangeProperty(display, window, atoms.gtk_frame_extents, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(no_frame), 4);
 }
 
 Window TopLevelOf(Display* display, Window window) {
@@ -114,16 +119,24 @@ bool Managed(Display* display, Window window, const Atoms& atoms) {
   return found;
 }
 
-void PlaceKeeper::Check() {
-  if (done_) return;
+std::optional<std::pair<int, int>> PlaceKeeper::ShownAt() {
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(display_, window_, &attributes) || attributes.map_state != IsViewable) {
-    return;
+    return std::nullopt;
   }
-  done_ = true;
   int x = 0, y = 0;
   Window child;
   XTranslateCoordinates(display_, window_, RootWindow(display_, DefaultScreen(display_)), 0, 0, &x,
                         &y, &child);
-  if (x != place_.x || y != place_.y) XMoveWindow(display_, window_, place_.x, place_.y);
+  return std::pair(x, y);
 }
+
+void PlaceKeeper::Check() {
+  if (done_) return;
+  const std::optional<std::pair<int, int>> at = ShownAt();
+  if (!at) return;
+  done_ = true;
+  if (*at != std::pair(place_.x, place_.y)) XMoveWindow(display_, window_, place_.x, place_.y);
+}
+
+bool PlaceKeeper::Settled() { return done_ && ShownAt() == std::pair(place_.x, place_.y); }

@@ -4,7 +4,9 @@
 
 #include <X11/Xlib.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "Atoms.h"
 #include "WindowPolicy.h"
@@ -20,8 +22,9 @@ void SetManagerHints(Display* display, Window window, const Atoms& atoms, Screen
 // _NET_WM_NAME.
 void SetWindowTitle(Display* display, Window window, const Atoms& atoms, const std::string& title);
 
-// Compositors in the compton family draw the shadow of a shaped window as its whole rectangle;
-// this asks them for none on `window`, so no dark square surrounds the figure.
+// Compositors in the compton family draw the shadow of a shaped window as its whole rectangle,
+// and mutter one round every edge of its shape; this asks them for none on `window`, so no dark
+// square or halo surrounds the figure.
 void AskForNoShadow(Display* display, const Atoms& atoms, Window window);
 
 // The top-level window that holds `window`: itself, or the frame a window manager put it in;
@@ -59,8 +62,13 @@ class PlaceKeeper {
       : display_(display), window_(window), place_(place) {}
   // Called as the window's structure changes; acts the first time the window is viewable.
   void Check();
+  // True once the window has been placed and is where it was asked to be (a round trip).
+  bool Settled();
 
  private:
+  // Where the window is on the screen, if it is shown.
+  std::optional<std::pair<int, int>> ShownAt();
+
   Display* display_;
   Window window_;
   ScreenRect place_;

@@ -92,12 +92,14 @@ Result<Window> CreateSurfaceWindow(Display* display, int screen, const Surface& 
   return window;
 }
 
-bool RenderTarget::Prepare(Display* display, Window window, const Surface& surface, bool shaped) {
+bool RenderTarget::Prepare(Display* display, Window window, const Surface& surface, bool shaped,
+                           bool hide_until_placed) {
   display_ = display;
   window_ = window;
   shaped_ = shaped;
   alpha_ = surface.alpha;
-  if (shaped_) {
+  hidden_ = hide_until_placed && !shaped_ && !alpha_;
+  if (shaped_ || hidden_) {
     XShapeCombineRectangles(display_, window_, ShapeBounding, 0, 0, nullptr, 0, ShapeSet, YXBanded);
   }
   depth_ = surface.depth;
@@ -108,6 +110,12 @@ bool RenderTarget::Prepare(Display* display, Window window, const Surface& surfa
   values.graphics_exposures = False;
   copy_gc_ = XCreateGC(display_, window_, GCGraphicsExposures, &values);
   return true;
+}
+
+void RenderTarget::Reveal() {
+  if (!hidden_) return;
+  hidden_ = false;
+  XShapeCombineMask(display_, window_, ShapeBounding, 0, 0, None, ShapeSet);
 }
 
 void RenderTarget::Release() {

@@ -46,9 +46,16 @@ class RenderTarget {
   void Release();
 
   // Learns RENDER's formats for `window` of `surface` (a round trip, better taken before there
-  // is a picture). A `shaped` window shows nothing until the first picture. False where RENDER
-  // cannot draw on the window's visual.
-  bool Prepare(Display* display, Window window, const Surface& surface, bool shaped);
+  // is a picture). A `shaped` window shows nothing until the first picture. A keyed window
+  // keeps the screen's pixels where it paints none, so it takes them where it ends up: with
+  // `hide_until_placed` it shows nothing until Reveal. False where RENDER cannot draw on the
+  // window's visual.
+  bool Prepare(Display* display, Window window, const Surface& surface, bool shaped,
+               bool hide_until_placed);
+  // True while the window is hidden until it is in its place.
+  bool Hidden() const { return hidden_; }
+  // Shows the whole window: what is on the screen beneath it now stays where it paints nothing.
+  void Reveal();
 
   // Sends `picture` (at the window's scale already) to the server, in place of any before,
   // showing its first `width` × `height` pixels. False where it cannot be sent (no memory for
@@ -66,6 +73,7 @@ class RenderTarget {
   Display* display_ = nullptr;
   Window window_ = 0;
   bool shaped_ = false;
+  bool hidden_ = false;
   bool alpha_ = false;
   int depth_ = 0;
   XRenderPictFormat* window_format_ = nullptr;

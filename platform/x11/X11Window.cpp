@@ -130,11 +130,17 @@ class X11Window final : public PictureWindow {
         if (left.count() <= 0) return {WindowEnd::Reason::kTimeout, 0, {}};
         wait = static_cast<int>(std::min<std::chrono::milliseconds::rep>(left.count(), 1'000'000));
       }
-      if (icons_pending && (wait < 0 || wait > kIdle.count())) wait = kIdle.count();
+      const bool idle_work = icons_pending || target_.Hidden();
+      if (idle_work && (wait < 0 || wait > kIdle.count())) wait = kIdle.count();
       pollfd waiting[] = {{ConnectionNumber(display_), POLLIN, 0},
                           {signals_->Descriptor(), POLLIN, 0}};
       const int ready = poll(waiting, 2, wait);
       if (ready < 0) continue;
+      if (ready == 0 && target_.Hidden()) {
+        // The window manager has left the window where it is, wherever that is.
+        target_.Reveal();
+        continue;
+      }
       if (ready == 0 && icons_pending) {
         icons_pending = false;
         SetIconProperty(display_, window_, atoms_.net_wm_icon, draw_icons_());
@@ -182,7 +188,7 @@ class X11Window final : public PictureWindow {
         .alpha_windows = argb_visual != nullptr,
         // Under XWayland the white of a shaped window shows black, not the desktop.
         .shapes = !monitors.xwayland && XShapeQueryExtension(display_, &shape_event, &shape_error),
-        .keyed_dark_when_composited = true,
+        .keyed_white = monitors.xwayland ? KeyedWhite::kBlack : KeyedWhite::kSnapshot,
     };
   }
 
@@ -199,7 +205,10 @@ class X11Window final : public PictureWindow {
     frame_hinter_.emplace(display_, atoms_, window_);
     SetManagerHints(display_, window_, atoms_, place.window, startup_id_);
     if (shaped) catcher_.emplace(display_, screen, atoms_, window_, place.window);
-    if (!target_.Prepare(display_, window_, surface, shaped)) {
+    // A window manager may put the window elsewhere first, and the keeper moves it back: a keyed
+    // window takes the screen's pixels where it ends up, hidden until then.
+    const bool managed = XGetSelectionOwner(display_, atoms_.window_manager) != None;
+    if (!target_.Prepare(display_, window_, surface, shaped, managed)) {
       return Failure{_("the X server cannot draw on this visual")};
     }
     return {};
@@ -275,6 +284,7 @@ class X11Window final : public PictureWindow {
 
   void OnStructureChange(const XEvent& event) {
     keeper_->Check();
+    if (target_.Hidden() && keeper_->Settled()) target_.Reveal();
     // A window manager's frame appears when it reparents the window, and only then.
     if (event.type == ReparentNotify && event.xreparent.window == window_) frame_hinter_->Check();
     if (catcher_) catcher_->Follow(event);

@@ -1,5 +1,5 @@
 // The window on real desktops: a window manager (openbox, i3), with and without a compositing
-// manager (picom). Without a compositor the white of the picture must show what is really
+// manager (picom, xcompmgr), and mutter, which is both. Without a compositor the white of the picture must show what is really
 // beneath it at every moment, not what was there when it was first shown.
 
 #include <X11/Xatom.h>
@@ -208,6 +208,74 @@ TEST(CompositorTest, UnderEachCompositorTheDesktopShowsThroughAndAClickAnywhereE
   }
 }
 
+// Pixels of `after`, a screenshot with the picture's window at (left, top), that the picture
+// does not account for: a figure pixel not in its colour, or any other pixel not as `before`,
+// the same screen without the window, had it. mutter dithers its desktop's gradient anew at
+// every frame, by a level or two; a shadow darkens by far more.
+std::size_t Unexplained(const Bitmap& before, const Bitmap& after, const Bitmap& picture, int left,
+                        int top) {
+  constexpr int kDither = 6;
+  auto near = [](TColor a, TColor b) {
+    return std::abs(RedOf(a) - RedOf(b)) <= kDither &&
+           std::abs(GreenOf(a) - GreenOf(b)) <= kDither &&
+           std::abs(BlueOf(a) - BlueOf(b)) <= kDither;
+  };
+  std::size_t unexplained = 0;
+  for (int y = 0; y < after.Height(); ++y) {
+    for (int x = 0; x < after.Width(); ++x) {
+      const TColor drawn = picture.Pixel(x - left, y - top);  // white outside the picture
+      unexplained += IsShown(drawn) ? after.Pixel(x, y) != drawn
+                                    : !near(after.Pixel(x, y), before.Pixel(x, y));
+    }
+  }
+  return unexplained;
+}
+
+TEST(MutterTest, AsAnX11CompositorItDrawsNoShadowRoundTheFigureInAnyMode) {
+  // mutter shadows every edge of a shaped window and the square of any other undecorated one,
+  // unless the window says it draws its own frame (_GTK_FRAME_EXTENTS). It runs with a session
+  // bus of its own, which goes with the test, and paints a desktop of its own.
+  const fs::path bus = fs::temp_directory_path() / ("yokudeki-bus-" + std::to_string(getpid()));
+  XServer server(1024, 768);
+  Client daemon(server,
+                {"dbus-daemon", "--session", "--nofork", "--address=unix:path=" + bus.string()});
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(bus); })) << "no session bus";
+  Client mutter(server, {"env", "DBUS_SESSION_BUS_ADDRESS=unix:path=" + bus.string(), "mutter",
+                         "--x11", "--replace"});
+  ASSERT_TRUE(WaitUntil([&] { return ManagerRuns(server) && CompositorRuns(server); }))
+      << "mutter did not start";
+  const Bitmap picture = Headless(77, 2);
+  // mutter's desktop, once it has painted its gradient: the same in two looks.
+  Bitmap desktop(0, 0);
+  ASSERT_TRUE(WaitUntil([&] {
+    const Bitmap look = server.Screenshot(0, 0, 1024, 768);
+    const bool settled = look == desktop && look.Pixel(0, 0) != look.Pixel(512, 384);
+    desktop = look;
+    return settled;
+  }));
+  for (const char* mode : {"shaped", "keyed", "auto"}) {
+    SCOPED_TRACE(mode);
+    Client program(
+        server, {kProgram, "--seed", "77", "--figure", "2", std::string("--transparency=") + mode});
+    const std::optional<ShownWindow> window = WaitForWindow(server, program.Pid(), kWindowDeadline);
+    ASSERT_TRUE(window);
+    // The figure, and the desktop unchanged wherever the picture is white: right beside each
+    // stroke, where a halo would darken it, and round the square.
+    std::size_t unexplained = 0;
+    Bitmap screen(0, 0);
+    WaitUntil([&] {
+      screen = server.Screenshot(0, 0, 1024, 768);
+      unexplained = Unexplained(desktop, screen, picture, window->x, window->y);
+      return unexplained == 0;
+    });
+    if (unexplained) WritePng(screen, fs::absolute(std::string("mutter-") + mode + "_actual.png"));
+    EXPECT_EQ(unexplained, 0u) << "pixels of a shadow, or of something else";
+    Click(server, window->x + 3, window->y + 3);
+    ExpectExitCode(program, 0);
+  }
+  fs::remove(bus);
+}
+
 TEST(I3Test, CentredAndClosedByAClickOnTheDesktopShowingThrough) {
   const fs::path config = fs::temp_directory_path() / ("yokudeki-i3-" + std::to_string(getpid()));
   std::ofstream(config) << "# nothing but the defaults\n";
@@ -215,19 +283,26 @@ TEST(I3Test, CentredAndClosedByAClickOnTheDesktopShowingThrough) {
   Client manager(server, {"i3", "-c", config.string()});
   ASSERT_TRUE(WaitUntil([&] { return ManagerRuns(server); })) << "i3 did not start";
   const Bitmap picture = Headless(11, 0);
-  Client program(server, {kProgram, "--seed", "11", "--figure", "0"});
-  ASSERT_TRUE(WaitForWindow(server, program.Pid(), kWindowDeadline));
-  // i3 first places it as if it had a border and a title bar; the program moves it back.
-  std::optional<ShownWindow> window;
-  WaitUntil([&] {
-    window = WaitForWindow(server, program.Pid(), kWindowDeadline);
-    return window && window->x == 415 && window->y == 175;
-  });
-  ASSERT_TRUE(window);
-  EXPECT_EQ(std::make_pair(window->x, window->y), std::make_pair(415, 175));
-  const Pixel target = FindPixel(picture, true);
-  Click(server, window->x + static_cast<int>(target.x), window->y + static_cast<int>(target.y));
-  ExpectExitCode(program, 0);
+  // Shaped, as without a compositor; and keyed, whose white keeps the screen's pixels, which
+  // must be those of the place where the window ends, not of the one i3 first gave it.
+  for (const char* mode : {"auto", "keyed"}) {
+    SCOPED_TRACE(mode);
+    Client program(
+        server, {kProgram, "--seed", "11", "--figure", "0", std::string("--transparency=") + mode});
+    ASSERT_TRUE(WaitForWindow(server, program.Pid(), kWindowDeadline));
+    // i3 first places it as if it had a border and a title bar; the program moves it back.
+    std::optional<ShownWindow> window;
+    WaitUntil([&] {
+      window = WaitForWindow(server, program.Pid(), kWindowDeadline);
+      return window && window->x == 415 && window->y == 175;
+    });
+    ASSERT_TRUE(window);
+    EXPECT_EQ(std::make_pair(window->x, window->y), std::make_pair(415, 175));
+    ExpectShown(server, *window, picture, std::string("i3-") + mode);
+    const Pixel target = FindPixel(picture, true);
+    Click(server, window->x + static_cast<int>(target.x), window->y + static_cast<int>(target.y));
+    ExpectExitCode(program, 0);
+  }
   fs::remove(config);
 }
 

@@ -343,7 +343,8 @@ TEST(HostileTest, ForcedTransparencyThatCannotWorkIsWarnedAbout) {
        "picture will show as black (--transparency=auto avoids this)\n"},
       {"keyed", true,
        "yokudeki: warning: --transparency=keyed under a compositing manager: the white of the "
-       "picture will show as black (--transparency=auto avoids this)\n"},
+       "picture will show the desktop as it was when the picture appeared, not as it changes "
+       "(--transparency=auto shows it live)\n"},
       {"auto", true, ""},
       {"auto", false, ""},
   };
