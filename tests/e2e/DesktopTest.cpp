@@ -1,6 +1,7 @@
 // The window on real desktops: a window manager (openbox, i3), with and without a compositing
-// manager (picom, xcompmgr), and mutter, which is both. Without a compositor the white of the picture must show what is really
-// beneath it at every moment, not what was there when it was first shown.
+// manager (picom, xcompmgr), and mutter, which is both. Without a compositor the white of the
+// picture must show what is really beneath it at every moment, not what was there when it was
+// first shown.
 
 #include <X11/Xatom.h>
 #include <gtest/gtest.h>
