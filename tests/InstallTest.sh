@@ -155,6 +155,11 @@ else
     fail "the program links the text libraries itself"
   exported=$(readelf --dyn-syms --wide "$module" | awk '$1 ~ /^[0-9]+:$/ && $7 != "UND" && $8 != "" {print $8}')
   [ "$exported" = "yokudeki_text_engine" ] || fail "the module shows: $exported"
+  # The README installed with the package, and every document and picture it links to.
+  doc="$scratch/package/root/usr/share/doc/yokudeki"
+  for linked in README.md $(grep -o '](docs/[^)]*)' "$doc/README.md" | tr -d '()]' | sort -u); do
+    [ -f "$doc/$linked" ] || fail "the installed README links to $linked, which is not there"
+  done
   # The packaged program finds the packaged module beside it and draws its text, silently.
   drawn=$(XDG_CACHE_HOME="$scratch/package/cache" "$program" --seed 0 -o "$scratch/package/drawn.png" 2>&1) &&
     [ -z "$drawn" ] && [ -s "$scratch/package/drawn.png" ] || fail "the packaged program does not draw: $drawn"
