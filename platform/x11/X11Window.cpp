@@ -95,7 +95,7 @@ class X11Window final : public PictureWindow {
     const Bitmap& bitmap = scaled ? *scaled : picture;
     unsent_ = !target_.Upload(bitmap, std::min(bitmap.Width(), width_),
                               std::min(bitmap.Height(), height_));
-    if (mapped_) Paint(0, 0, width_, height_);
+    if (mapped_) PaintWhole();
   }
 
   void SetIcons(std::function<std::vector<Bitmap>()> draw) override { draw_icons_ = draw; }
@@ -207,7 +207,8 @@ class X11Window final : public PictureWindow {
     if (shaped) catcher_.emplace(display_, screen, atoms_, window_, place.window);
     // A window manager may put the window elsewhere first, and the keeper moves it back: a keyed
     // window takes the screen's pixels where it ends up, hidden until then.
-    const bool managed = XGetSelectionOwner(display_, atoms_.window_manager) != None;
+    const bool keyed = !shaped && !surface.alpha;
+    const bool managed = keyed && XGetSelectionOwner(display_, atoms_.window_manager) != None;
     if (!target_.Prepare(display_, window_, surface, shaped, managed)) {
       return Failure{_("the X server cannot draw on this visual")};
     }
@@ -216,8 +217,8 @@ class X11Window final : public PictureWindow {
 
   // Showing the window activates it: the handler presents the picture before anything is
   // painted. Then the window is mapped and painted at once: where the server maps it straight
-  // away the picture is there without waiting for the Expose; where a window manager maps it
-  // later, the Expose paints it again.
+  // away the picture is there without waiting for the Expose, which then asks for nothing more;
+  // where a window manager maps it later, the Expose paints it again.
   void Show() {
     handler_->Activated();
     XMapRaised(display_, window_);
@@ -225,12 +226,18 @@ class X11Window final : public PictureWindow {
     // counts however soon it comes; it follows the picture's window from then on.
     if (catcher_) catcher_->MapRaised();
     mapped_ = true;
-    Paint(0, 0, width_, height_);
+    PaintWhole();
     // Telling the launcher that started us (its busy cursor) that the program has shown itself
     // waits until the picture is on its way; the icons wait until nothing else is to be done,
     // so that drawing them slows neither the picture nor a quick click.
     XFlush(display_);
     if (!startup_id_.empty()) EndStartup(display_, window_, atoms_, startup_id_);
+  }
+
+  // Paints the whole window, and remembers from which request on it is painted.
+  void PaintWhole() {
+    painted_from_ = NextRequest(display_);
+    Paint(0, 0, width_, height_);
   }
 
   void Paint(int x, int y, int width, int height) {
@@ -241,6 +248,9 @@ class X11Window final : public PictureWindow {
   std::optional<WindowEnd> Handle(const XEvent& event) {
     switch (event.type) {
       case Expose:
+        // The server made this Expose before it painted the whole window for us: the part it
+        // asks for is painted already.
+        if (event.xexpose.serial < painted_from_) return std::nullopt;
         Paint(event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
         return std::nullopt;
       case ButtonPress:
@@ -321,7 +331,8 @@ class X11Window final : public PictureWindow {
   std::function<std::vector<Bitmap>()> draw_icons_;
   std::string startup_id_;  // from DESKTOP_STARTUP_ID
   bool mapped_ = false;
-  bool unsent_ = false;  // the last picture could not be sent
+  unsigned long painted_from_ = 0;  // the first request of the last whole-window paint
+  bool unsent_ = false;             // the last picture could not be sent
   ClickRule clicks_;
   WindowHandler* handler_ = nullptr;
 };

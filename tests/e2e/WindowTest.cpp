@@ -41,6 +41,35 @@ TEST(WindowTest, EachFigureCentredTitledShownOnTheDesktopAndClosedByAClick) {
   }
 }
 
+TEST(WindowTest, CoveredAndUncoveredItIsPaintedAgain) {
+  // The Expose of the map is answered by the paint that follows it at once; an Expose after
+  // that, when another window has lain over the picture, must still be answered.
+  XServer server(1024, 768);
+  const Bitmap picture = Headless(7, 2);
+  Client program(server, {kProgram, "--seed", "7", "--figure", "2"});
+  const std::optional<ShownWindow> window = WaitForWindow(server, program.Pid(), kWindowDeadline);
+  ASSERT_TRUE(window);
+  ExpectShown(server, *window, picture, "before-covering");
+  Display* display = server.Connection();
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
+  const Window cover = XCreateWindow(display, DefaultRootWindow(display), window->x, window->y, 450,
+                                     450, 0, CopyFromParent, InputOutput, CopyFromParent,
+                                     CWOverrideRedirect | CWBackPixel, &attributes);
+  XMapRaised(display, cover);
+  XSync(display, False);
+  const Pixel shown = FindPixel(picture, false);
+  EXPECT_TRUE(WaitUntil([&] {
+    return server.Screenshot(window->x + shown.x, window->y + shown.y, 1, 1).Pixel(0, 0) == clBlack;
+  })) << "never covered";
+  XDestroyWindow(display, cover);
+  XSync(display, False);
+  ExpectShown(server, *window, picture, "uncovered");
+  Click(server, window->x + shown.x, window->y + shown.y);
+  ExpectExitCode(program, 0);
+}
+
 TEST(WindowTest, AScreenSmallerThanTheWindowPutsItAtTheCornerAndSaysSo) {
   struct Case {
     int width, height;
