@@ -55,6 +55,7 @@ ScreenRect Chosen(Display* display, int screen, std::vector<ScreenRect> monitors
   const ScreenRect whole{0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)};
   if (primary >= 0) return monitors[static_cast<std::size_t>(primary)];
   if (monitors.empty()) return whole;
+  if (monitors.size() == 1) return monitors.front();
   Window root, child;
   int pointer_x, pointer_y, window_x, window_y;
   unsigned int buttons;

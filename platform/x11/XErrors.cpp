@@ -29,14 +29,14 @@ int RecordXError(Display* display, XErrorEvent* event) {
   return 0;
 }
 
-// Made when the handlers are set, in the user's language: the handler itself may only write.
-std::string lost_connection_line;
-
 // The event loop notices a server that goes away while it waits before Xlib does, and reports
-// it in the ordinary way; this is for a connection lost inside an Xlib call.
+// it in the ordinary way; this is for a connection lost inside an Xlib call. Xlib calls it as
+// an ordinary function, not from a signal, so it may make its message then: a start that never
+// loses its server never loads the user's language for it.
 int LostConnection(Display*) {
-  [[maybe_unused]] auto written =
-      write(STDERR_FILENO, lost_connection_line.data(), lost_connection_line.size());
+  const std::string line =
+      std::string("yokudeki: ") + _("lost the connection to the X server") + "\n";
+  [[maybe_unused]] auto written = write(STDERR_FILENO, line.data(), line.size());
   _exit(1);
 }
 
@@ -45,8 +45,6 @@ int LostConnection(Display*) {
 void CatchXErrors() {
   signal(SIGPIPE, SIG_IGN);
   XSetErrorHandler(RecordXError);
-  lost_connection_line =
-      std::string("yokudeki: ") + _("lost the connection to the X server") + "\n";
   XSetIOErrorHandler(LostConnection);
 }
 
