@@ -289,6 +289,25 @@ TEST_F(ProgramTest, OutputOnAFullOrReadOnlyFileSystemFailsCleanly) {
   }
 }
 
+TEST_F(ProgramTest, APngLibraryThatCannotBeLoadedFailsOnlyTheFile) {
+  // libpng is loaded only to write a file: with a broken copy found first the program still
+  // starts, and saving fails cleanly, with nothing written.
+  const fs::path libraries = folder_ / "libraries";
+  fs::create_directories(libraries);
+  std::ofstream(libraries / "libpng16.so.16") << "not a library";
+  const std::string environment = "LD_LIBRARY_PATH=" + libraries.string();
+  const fs::path file = folder_ / "p.png";
+  const ProgramRun saved = RunProgram("--seed 0 --output " + file.string(), environment);
+  EXPECT_EQ(saved.exit_code, 1);
+  EXPECT_TRUE(saved.err.starts_with("yokudeki: cannot save the picture to '" + file.string() +
+                                    "': cannot load the PNG library libpng16.so.16: "))
+      << saved.err;
+  EXPECT_EQ(std::count(saved.err.begin(), saved.err.end(), '\n'), 1) << saved.err;
+  EXPECT_EQ(Entries(folder_), std::vector<std::string>{"libraries"});
+  const ProgramRun version = RunProgram("--version", environment);
+  EXPECT_EQ(version.exit_code, 0) << version.err;
+}
+
 TEST_F(ProgramTest, AFileWeMayNotWriteIsRefusedAsARedirectionWould) {
   // Root may write anything, so the program runs as an ordinary user where the test is root.
   const bool root = geteuid() == 0;

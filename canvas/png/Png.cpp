@@ -2,11 +2,10 @@
 
 #include "Png.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <csetjmp>
 
+#include "LibPng.h"
 #include "Translation.h"
 
 namespace {
@@ -71,50 +70,56 @@ Encoded RgbaRows(const Bitmap& bitmap) {
   return encoded;
 }
 
-// libpng's own handlers print to stderr; the caller reports what went wrong instead.
-[[noreturn]] void JumpOnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+// libpng's own handlers print to stderr; the caller reports what went wrong instead. An error
+// jumps back to the buffer the writer was made with.
+[[noreturn]] void JumpOnError(png_structp png, png_const_charp) {
+  std::longjmp(*static_cast<std::jmp_buf*>((*LoadLibPng())->png_get_error_ptr(png)), 1);
+}
 void IgnoreWarning(png_structp, png_const_charp) {}
 
 void Append(png_structp png, png_bytep data, png_size_t length) {
-  static_cast<std::string*>(png_get_io_ptr(png))
+  static_cast<std::string*>((*LoadLibPng())->png_get_io_ptr(png))
       ->append(reinterpret_cast<const char*>(data), length);
 }
 void NoFlush(png_structp) {}
 
 // libpng reports errors by longjmp, so everything this function needs was made before: after
 // the setjmp it creates nothing a jump could skip. False if libpng failed.
-bool WriteEncoded(const Encoded& encoded, std::string& file) {
+bool WriteEncoded(const LibPng& lib, const Encoded& encoded, std::string& file) {
+  std::jmp_buf failed;
   png_structp png =
-      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, JumpOnError, IgnoreWarning);
+      lib.png_create_write_struct(PNG_LIBPNG_VER_STRING, &failed, JumpOnError, IgnoreWarning);
   if (!png) return false;
-  png_infop info = png_create_info_struct(png);
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
+  png_infop info = lib.png_create_info_struct(png);
+  if (!info || setjmp(failed)) {
+    lib.png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_set_write_fn(png, &file, Append, NoFlush);
-  png_set_IHDR(png, info, encoded.width, encoded.height, encoded.bit_depth, encoded.color_type,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  lib.png_set_write_fn(png, &file, Append, NoFlush);
+  lib.png_set_IHDR(png, info, encoded.width, encoded.height, encoded.bit_depth, encoded.color_type,
+                   PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (!encoded.palette.empty()) {
-    png_set_PLTE(png, info, encoded.palette.data(), static_cast<int>(encoded.palette.size()));
+    lib.png_set_PLTE(png, info, encoded.palette.data(), static_cast<int>(encoded.palette.size()));
     static const png_byte kWhiteIsClear = 0;  // entry 0, white, fully transparent
-    png_set_tRNS(png, info, &kWhiteIsClear, 1, nullptr);
+    lib.png_set_tRNS(png, info, &kWhiteIsClear, 1, nullptr);
   }
   // The picture is mostly one transparent colour: the fastest compression is nearly as small
   // and several times quicker than the default.
-  png_set_compression_level(png, 1);
-  png_write_info(png, info);
+  lib.png_set_compression_level(png, 1);
+  lib.png_write_info(png, info);
   for (png_uint_32 y = 0; y < encoded.height; ++y) {
-    png_write_row(png, encoded.rows.data() + encoded.stride * y);
+    lib.png_write_row(png, encoded.rows.data() + encoded.stride * y);
   }
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
+  lib.png_write_end(png, info);
+  lib.png_destroy_write_struct(&png, &info);
   return true;
 }
 
 Result<std::string> FileOf(const Encoded& encoded) {
+  const Result<const LibPng*> lib = LoadLibPng();
+  if (!lib.Ok()) return Failure{lib.Error()};
   std::string file;
-  if (!WriteEncoded(encoded, file)) return Failure{_("cannot write the PNG")};
+  if (!WriteEncoded(**lib, encoded, file)) return Failure{_("cannot write the PNG")};
   return file;
 }
 
@@ -142,13 +147,17 @@ Result<std::string> EncodePng(const RgbaImage& image) {
 }
 
 std::optional<PngImage> DecodePng(std::string_view bytes) {
+  const Result<const LibPng*> lib = LoadLibPng();
+  if (!lib.Ok()) return std::nullopt;
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
+  if (!(*lib)->png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+    return std::nullopt;
+  }
   image.format = PNG_FORMAT_RGBA;
   std::vector<png_byte> data(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, data.data(), 0, nullptr)) {
-    png_image_free(&image);
+  if (!(*lib)->png_image_finish_read(&image, nullptr, data.data(), 0, nullptr)) {
+    (*lib)->png_image_free(&image);
     return std::nullopt;
   }
   PngImage result{Bitmap(static_cast<int>(image.width), static_cast<int>(image.height)),

@@ -1,0 +1,35 @@
+#include "LibPng.h"
+
+#include <dlfcn.h>
+
+#include <string>
+
+#include "Translation.h"
+
+namespace {
+
+Result<const LibPng*> Load() {
+  const std::string name = "libpng" + std::to_string(PNG_LIBPNG_VER_DLLNUM) + ".so." +
+                           std::to_string(PNG_LIBPNG_VER_SONUM);
+  // Kept for the rest of the process: the calls are the program's from now on.
+  void* library = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!library) {
+    return Failure{Format(_("cannot load the PNG library %s: %s"), name.c_str(), dlerror())};
+  }
+  static LibPng calls;
+#define YOKUDEKI_LIBPNG_LOOK_UP(call)                                                         \
+  calls.call = reinterpret_cast<decltype(calls.call)>(dlsym(library, #call));                 \
+  if (!calls.call) {                                                                          \
+    return Failure{Format(_("cannot load the PNG library %s: %s"), name.c_str(), dlerror())}; \
+  }
+  YOKUDEKI_LIBPNG_CALLS(YOKUDEKI_LIBPNG_LOOK_UP)
+#undef YOKUDEKI_LIBPNG_LOOK_UP
+  return &calls;
+}
+
+}  // namespace
+
+Result<const LibPng*> LoadLibPng() {
+  static const Result<const LibPng*> loaded = Load();
+  return loaded;
+}
