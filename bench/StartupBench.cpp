@@ -120,11 +120,12 @@ void Watch(const std::string& name, Sightings& seen, std::atomic<bool>& ready,
   XCloseDisplay(display);
 }
 
-// Starts `arguments`, waits for its complete first picture, clicks it, waits for the exit. The
-// first paint is the arrival of the last damage seen before the screenshot that first shows
-// the picture complete: never earlier than the paint that completed it.
+// Starts `arguments`, waits for its complete first picture, clicks it at (click_x, click_y) in
+// the window, waits for the exit. The first paint is the arrival of the last damage seen before
+// the screenshot that first shows the picture complete: never earlier than the paint that
+// completed it.
 Timing Measure(XServer& server, const std::vector<std::string>& arguments,
-               const PictureCheck& complete) {
+               const PictureCheck& complete, int click_x, int click_y) {
   Sightings seen;
   std::atomic<bool> ready = false, stop = false;
   std::thread watcher(Watch, server.Name(), std::ref(seen), std::ref(ready), std::ref(stop));
@@ -162,7 +163,7 @@ Timing Measure(XServer& server, const std::vector<std::string>& arguments,
 
   Display* display = server.Connection();
   // Both programs act on the release: the time runs from sending it to the process's end.
-  XTestFakeMotionEvent(display, DefaultScreen(display), x + 225, y + 225, CurrentTime);
+  XTestFakeMotionEvent(display, DefaultScreen(display), x + click_x, y + click_y, CurrentTime);
   XTestFakeButtonEvent(display, 1, True, CurrentTime);
   XSync(display, False);
   const Clock::time_point clicked = Clock::now();
@@ -204,7 +205,8 @@ long PeakMemory(XServer& server, const std::vector<std::string>& command, bool c
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 40;
-  const std::string program = YOKUDEKI_PROGRAM, floor = RAW_FLOOR_PROGRAM;
+  const std::string program = YOKUDEKI_PROGRAM, floor = RAW_FLOOR_PROGRAM,
+                    picture_floor = PICTURE_FLOOR_PROGRAM;
   const fs::path picture_path = fs::temp_directory_path() / "yokudeki-bench.png";
   std::system((program + " --seed 0 --figure 1 --output " + picture_path.string()).c_str());
   std::ifstream in(picture_path, std::ios::binary);
@@ -225,6 +227,14 @@ int main(int argc, char** argv) {
     }
     return true;
   };
+  // The picture floor is a shaped window that takes clicks on its figure only: it is clicked on a
+  // pixel of the figure, the others in the middle.
+  int figure_x = 0, figure_y = 0;
+  for (int y = 0; y < 450 && !figure_x; ++y) {
+    for (int x = 0; x < 450 && !figure_x; ++x) {
+      if (picture->pixels.Pixel(x, y) != clWhite) figure_x = x, figure_y = y;
+    }
+  }
   const PictureCheck floor_complete = [](const Bitmap& screen) {
     return screen.Pixel(225, 225) == TColor{0x000000FF} &&
            screen.Pixel(20, 20) == TColor{0x000000FF} &&
@@ -243,11 +253,28 @@ int main(int argc, char** argv) {
     const PictureCheck* complete;
     fs::path cache;
     bool cold = false;
+    int click_x = 225, click_y = 225;
     std::vector<double> mapped = {}, paint = {}, exit = {};
   };
+  const Contender picture_image{"picture floor: one image",
+                                {picture_floor},
+                                &yokudeki_complete,
+                                caches / "warm",
+                                false,
+                                figure_x,
+                                figure_y};
+  Contender picture_rectangles = picture_image;
+  picture_rectangles.name = "picture floor: a pixmap of each colour's rectangles";
+  picture_rectangles.command.push_back("rectangles");
+  Contender picture_cxx = picture_image;
+  picture_cxx.name = "picture floor: one image, the C++ runtime loaded";
+  picture_cxx.command = {PICTURE_FLOOR_CXX_PROGRAM};
   std::vector<Contender> contenders = {
       {"yokudeki", {program, "--seed", "0", "--figure", "1"}, &yokudeki_complete, caches / "warm"},
-      {"raw Xlib", {floor}, &floor_complete, caches / "warm"}};
+      {"raw Xlib, three lines", {floor}, &floor_complete, caches / "warm"},
+      picture_image,
+      picture_rectangles,
+      picture_cxx};
   for (int extra = 2; extra < argc; ++extra) {
     std::vector<std::string> command;
     std::istringstream words(argv[extra]);
@@ -256,12 +283,15 @@ int main(int argc, char** argv) {
     command.insert(command.end(), {"--seed", "0", "--figure", "1"});
     std::string name = "(";
     name.append(std::to_string(extra - 1)).append(") ").append(argv[extra]);
-    contenders.push_back({name, command, &yokudeki_complete, caches / "warm"});
+    // A cache of its own: another build may keep it in another form.
+    contenders.push_back(
+        {name, command, &yokudeki_complete, caches / ("warm-" + std::to_string(extra))});
   }
   auto measure = [&](const Contender& contender) {
     setenv("XDG_CACHE_HOME", contender.cache.c_str(), 1);
     if (contender.cold) fs::remove_all(contender.cache / "yokudeki");
-    return Measure(server, contender.command, *contender.complete);
+    return Measure(server, contender.command, *contender.complete, contender.click_x,
+                   contender.click_y);
   };
   // In turns, so that all meet the same machine. The cold starts come in a round of their own,
   // beside the floor again: what they write to the disk would slow whatever ran next.
@@ -283,11 +313,26 @@ int main(int argc, char** argv) {
        &yokudeki_complete,
        caches / "cold",
        true},
-      {"raw Xlib, beside the cold starts", {floor}, &floor_complete, caches / "cold"}};
+      {"raw Xlib, three lines, beside the cold starts", {floor}, &floor_complete, caches / "cold"},
+      picture_image,
+      picture_rectangles};
+  cold_round[2].name += ", beside the cold starts";
+  cold_round[3].name += ", beside the cold starts";
   run_in_turns(cold_round);
+  // The picture floor is the quicker of its two ways in each round.
+  auto quicker = [](const Contender& a, const Contender& b) -> const Contender& {
+    return Median(a.paint) <= Median(b.paint) ? a : b;
+  };
+  const Contender warm_picture = quicker(contenders[2], contenders[3]);
+  const Contender cold_picture = quicker(cold_round[2], cold_round[3]);
+  const double warm_ratio = Median(contenders[0].paint) / Median(warm_picture.paint);
+  const double exit_ratio = Median(contenders[0].exit) / Median(contenders[1].exit);
+  const double cold_ratio = Median(cold_round[0].paint) / Median(cold_picture.paint);
+  const double warm_lines = Median(contenders[0].paint) / Median(contenders[1].paint);
+  const double cold_lines = Median(cold_round[0].paint) / Median(cold_round[1].paint);
+  const double runtime_cost = Median(contenders[4].paint) / Median(contenders[2].paint);
+  const double warm_runtime = Median(contenders[0].paint) / Median(contenders[4].paint);
   contenders.insert(contenders.end(), cold_round.begin(), cold_round.end());
-  const Contender& cold = contenders[contenders.size() - 2];
-  const Contender& cold_floor = contenders.back();
 
   std::printf("%d runs each, Xvfb 1024x768: median [first quartile - third quartile]\n", runs);
   for (const Contender& contender : contenders) {
@@ -300,14 +345,15 @@ int main(int argc, char** argv) {
         Quartile(contender.paint, 3), Median(contender.exit), Quartile(contender.exit, 1),
         Quartile(contender.exit, 3));
   }
-  // The targets are ratios to the floor in the same run: first paint 2.0, exit 1.3; a cold
-  // start's first paint 3.0.
+  // The targets are ratios to the floors in the same round: the warm first paint within 1.25 ×
+  // the picture floor (the quicker of its two ways), the exit within 1.3 × the three-line one.
   std::printf(
-      "  yokudeki / raw Xlib: first paint %.2f (target 2.0), exit after click %.2f "
-      "(target 1.3); cold first paint %.2f (target 3.0)\n",
-      Median(contenders[0].paint) / Median(contenders[1].paint),
-      Median(contenders[0].exit) / Median(contenders[1].exit),
-      Median(cold.paint) / Median(cold_floor.paint));
+      "  yokudeki / picture floor (%s): first paint %.2f (target 1.25); cold %.2f\n"
+      "  yokudeki / three lines: first paint %.2f, cold %.2f; exit after click %.2f (target 1.3)\n"
+      "  the C++ runtime: picture floor with it / without it %.2f; yokudeki / the floor with it "
+      "%.2f\n",
+      warm_picture.name.c_str(), warm_ratio, cold_ratio, warm_lines, cold_lines, exit_ratio,
+      runtime_cost, warm_runtime);
   const std::string saved = (fs::temp_directory_path() / "yokudeki-bench-memory.png").string();
   const std::vector<std::string> shown = {program, "--seed", "0", "--figure", "1"};
   setenv("XDG_CACHE_HOME", (caches / "warm").c_str(), 1);
