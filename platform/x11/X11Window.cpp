@@ -8,12 +8,12 @@
 //   window would let clicks on the white fall through to whatever is beneath;
 // - keyed: an unshaped window with no background that paints only the non-white pixels; the
 //   rest keeps what the window's pixels held before.
-// The parts live beside this file: errors, monitors, the render target, the input catcher, the
-// window manager's hints, startup notification, the icon property and the signal descriptor.
+// The parts live beside this file: errors, the plan (monitors, placement, the way chosen), the
+// render target, the input catcher, the window manager's hints, startup notification, the icon
+// property and the signal descriptor.
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrender.h>
-#include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 #include <poll.h>
 
@@ -30,7 +30,6 @@
 #include "IconProperty.h"
 #include "InputCatcher.h"
 #include "ManagerHints.h"
-#include "Monitors.h"
 #include "PosixFiles.h"
 #include "Quote.h"
 #include "RenderTarget.h"
@@ -38,6 +37,7 @@
 #include "StartupNotification.h"
 #include "Translation.h"
 #include "Window.h"
+#include "WindowPlan.h"
 #include "WindowPolicy.h"
 #include "XErrors.h"
 
@@ -62,18 +62,12 @@ class X11Window final : public PictureWindow {
     if (const Outcome connected = Connect(); !connected.Ok()) return Failure{connected.Error()};
     const int screen = DefaultScreen(display_);
     atoms_ = Atoms::Intern(display_, screen);
-    Visual* argb_visual = FindArgbVisual(display_, screen);
-    const Monitors monitors = ReadMonitors(display_, screen);
-    const TransparencyChoice choice =
-        ChooseTransparency(transparency, FactsOf(monitors, argb_visual));
-    const ScreenRect area = WorkArea(display_, screen, atoms_, monitors.chosen);
-    const WindowPlace place = PlaceWindow(
-        width, height, {scale, DesktopScale(std::getenv("GDK_SCALE")), ScreenDpi(display_)}, area);
-    const Surface surface =
-        SurfaceFor(display_, screen, choice.mode == Transparency::kAlpha ? argb_visual : nullptr);
-    const Outcome made = Create(screen, surface, choice.mode == Transparency::kShaped, place);
+    const WindowPlan plan =
+        PlanWindow(display_, screen, atoms_, width, height, transparency, scale);
+    const Outcome made =
+        Create(screen, plan.surface, plan.choice.mode == Transparency::kShaped, plan.place);
     if (!made.Ok()) return Failure{made.Error()};
-    return OpenWindow{WarningsOf(choice, place)};
+    return OpenWindow{WarningsOf(plan.choice, plan.place)};
   }
 
   void Resize(int width, int height) override {
@@ -176,20 +170,6 @@ class X11Window final : public PictureWindow {
       return Failure{_("the X server lacks the RENDER extension")};
     }
     return {};
-  }
-
-  // What the display tells about how its windows can show the desktop through them.
-  DisplayFacts FactsOf(const Monitors& monitors, Visual* argb_visual) const {
-    int shape_event, shape_error;
-    return {
-        // A compositing manager owns that selection while it runs; a Wayland compositor
-        // composites every window, owner or not.
-        .composited = monitors.xwayland || XGetSelectionOwner(display_, atoms_.compositor) != None,
-        .alpha_windows = argb_visual != nullptr,
-        // Under XWayland the white of a shaped window shows black, not the desktop.
-        .shapes = !monitors.xwayland && XShapeQueryExtension(display_, &shape_event, &shape_error),
-        .keyed_white = monitors.xwayland ? KeyedWhite::kBlack : KeyedWhite::kSnapshot,
-    };
   }
 
   // Makes the window of `surface` at `place`, with what goes with it: the hints for the window
