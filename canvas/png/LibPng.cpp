@@ -29,7 +29,7 @@ Result<const LibPng*> Load() {
 
 }  // namespace
 
-Result<const LibPng*> LoadLibPng() {
+const Result<const LibPng*>& LoadLibPng() {
   static const Result<const LibPng*> loaded = Load();
   return loaded;
 }

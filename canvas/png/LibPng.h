@@ -35,4 +35,4 @@ struct LibPng {
 
 // The library the program was built against (by its soname, where the dynamic linker looks
 // for any library), loaded once for the whole process; or why it cannot be.
-Result<const LibPng*> LoadLibPng();
+const Result<const LibPng*>& LoadLibPng();

@@ -116,7 +116,7 @@ bool WriteEncoded(const LibPng& lib, const Encoded& encoded, std::string& file) 
 }
 
 Result<std::string> FileOf(const Encoded& encoded) {
-  const Result<const LibPng*> lib = LoadLibPng();
+  const Result<const LibPng*>& lib = LoadLibPng();
   if (!lib.Ok()) return Failure{lib.Error()};
   std::string file;
   if (!WriteEncoded(**lib, encoded, file)) return Failure{_("cannot write the PNG")};
@@ -147,7 +147,7 @@ Result<std::string> EncodePng(const RgbaImage& image) {
 }
 
 std::optional<PngImage> DecodePng(std::string_view bytes) {
-  const Result<const LibPng*> lib = LoadLibPng();
+  const Result<const LibPng*>& lib = LoadLibPng();
   if (!lib.Ok()) return std::nullopt;
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
