@@ -1,13 +1,19 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
 
 #include "FileReplacement.h"
+#include "TemporaryFile.h"
 #include "TestSupport.h"
 
 namespace {
@@ -26,6 +32,16 @@ TEST_F(FileReplacementTest, FailuresGiveTheReasonAndLeaveNoFile) {
   fs::create_symlink(folder_ / "loop-b", folder_ / "loop-a");
   fs::create_symlink(folder_ / "loop-a", folder_ / "loop-b");
   fs::create_symlink(folder_ / "missing" / "x.png", folder_ / "into-missing");
+  fs::create_symlink("a folder/", folder_ / "to-folder-slash");
+  fs::create_symlink("missing/", folder_ / "to-missing-slash");
+  // A file of /proc may be opened but not written: the kernel's own reason, not a guess.
+  std::string proc_reason = "opened";
+  if (const int proc = open("/proc/version", O_WRONLY | O_TRUNC); proc < 0) {
+    proc_reason = std::strerror(errno);
+  } else {
+    proc_reason = write(proc, "x", 1) < 0 ? std::strerror(errno) : "written";
+    close(proc);
+  }
   struct Case {
     std::string path;
     std::string reason;
@@ -38,6 +54,9 @@ TEST_F(FileReplacementTest, FailuresGiveTheReasonAndLeaveNoFile) {
       {"/proc/version/picture.png", "Not a directory"},
       {folder_ / "loop-a", "Too many levels of symbolic links"},
       {folder_ / "into-missing", "No such file or directory"},
+      {folder_ / "to-folder-slash", "Is a directory"},
+      {folder_ / "to-missing-slash", "No such file or directory"},
+      {"/proc/version", proc_reason},
       {folder_ / (std::string(256, 'n') + ".png"), "File name too long"},
   };
   for (const Case& c : cases)
@@ -45,7 +64,8 @@ TEST_F(FileReplacementTest, FailuresGiveTheReasonAndLeaveNoFile) {
   // Nothing half-written anywhere, and the links are as they were.
   EXPECT_TRUE(fs::is_empty(folder_ / "a folder"));
   EXPECT_EQ(Entries(folder_),
-            (std::vector<std::string>{"a folder", "into-missing", "loop-a", "loop-b"}));
+            (std::vector<std::string>{"a folder", "into-missing", "loop-a", "loop-b",
+                                      "to-folder-slash", "to-missing-slash"}));
 }
 
 TEST_F(FileReplacementTest, AReplacedFileKeepsItsModeAndAnyNameTheFileSystemTakesWorks) {
@@ -174,6 +194,91 @@ TEST_F(FileReplacementTest, ALinkIsFollowedOnlyWhereTheKernelWouldFollowIt) {
   EXPECT_NE(ReplaceWholeFile(ours, "picture").Error().find(shared / "picture.png"),
             std::string::npos);
   EXPECT_EQ(Contents(victim), "precious");
+}
+
+TEST_F(FileReplacementTest, ALongChainOfRelativeLinksIsFollowedAsTheKernelFollowsIt) {
+  // Twenty links, each through a folder with a long name and back: a path made by joining
+  // their targets would pass PATH_MAX long before the end, though the kernel follows them.
+  const std::string long_name(250, 'L');
+  fs::create_directory(folder_ / long_name);
+  for (int i = 0; i < 20; ++i) {
+    const std::string next = i == 19 ? "picture.png" : "link" + std::to_string(i + 1);
+    fs::create_symlink(long_name + "/../" + next, folder_ / ("link" + std::to_string(i)));
+  }
+  ASSERT_TRUE(ReplaceWholeFile(folder_ / "link0", "at the end").Ok());
+  EXPECT_EQ(Contents(folder_ / "picture.png"), "at the end");
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder_ / "link0")));
+}
+
+TEST_F(FileReplacementTest, AnotherUsersFileOrPipeInASharedFolderIsNeverWritten) {
+  // What the kernel's fs.protected_regular and fs.protected_fifos keep even root from opening:
+  // otherwise the owner could read what is written, or change it afterwards.
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user";
+  constexpr uid_t kOther = 65000;
+  struct Case {
+    const char* name;
+    bool pipe;
+    mode_t folder_mode;
+    uid_t folder_owner, file_owner;
+    bool written;
+  } cases[] = {
+      {"another user's file in a shared folder", false, 01777, 0, kOther, false},
+      {"another user's pipe in a shared folder", true, 01777, 0, kOther, false},
+      {"our own file in a shared folder", false, 01777, 0, 0, true},
+      {"the shared folder's owner's file", false, 01777, kOther, kOther, true},
+      {"another user's file in a folder that is not sticky", false, 0777, 0, kOther, true},
+      {"another user's file in a sticky folder only its owner writes", false, 01755, 0, kOther,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path shared = folder_ / "shared", file = shared / "picture.png";
+    fs::remove_all(shared);
+    fs::create_directory(shared);
+    ASSERT_EQ(chmod(shared.c_str(), c.folder_mode), 0);
+    ASSERT_EQ(chown(shared.c_str(), c.folder_owner, 0), 0);
+    if (c.pipe) {
+      ASSERT_EQ(mkfifo(file.c_str(), 0666), 0);
+    } else {
+      std::ofstream(file) << "theirs";
+      ASSERT_EQ(chmod(file.c_str(), 0666), 0);
+    }
+    ASSERT_EQ(chown(file.c_str(), c.file_owner, 0), 0);
+    const Outcome replaced = ReplaceWholeFile(file, "picture");
+    EXPECT_EQ(replaced.Ok(), c.written) << replaced.Error();
+    if (c.written) {
+      EXPECT_EQ(Contents(file), "picture");
+      continue;
+    }
+    EXPECT_EQ(replaced.Error(),
+              "not writing to '" + file.string() + "', which another user owns in a shared folder");
+    struct stat status {};
+    ASSERT_EQ(lstat(file.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, kOther);
+    if (!c.pipe) {
+      EXPECT_EQ(Contents(file), "theirs");
+    }
+    EXPECT_EQ(Entries(shared), std::vector<std::string>{"picture.png"});
+  }
+}
+
+TEST_F(FileReplacementTest, NothingIsLeftWhenTheProgramIsKilledWhileWriting) {
+  // SIGKILL cannot be caught: only a file that has no name until it is whole leaves nothing.
+  const int folder = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    TemporaryFile temporary(folder, 0666);
+    [[maybe_unused]] const ssize_t written = write(temporary.Descriptor(), "half", 4);
+    raise(SIGKILL);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  close(folder);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  EXPECT_EQ(Entries(folder_), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -21,36 +21,60 @@ void RemovePendingAndEnd(int signal) {
   raise(signal);
 }
 
+// The name through which the kernel reaches the open `descriptor`.
+std::string ProcName(int descriptor) { return "/proc/self/fd/" + std::to_string(descriptor); }
+
 }  // namespace
 
-TemporaryFile::TemporaryFile(int folder, mode_t mode, int& error) : folder_(folder) {
+TemporaryFile::TemporaryFile(int folder, mode_t mode) : folder_(folder) {
+  descriptor_ = openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  // It is given its name through /proc, which must be there to reach it.
+  if (descriptor_ >= 0 && access(ProcName(descriptor_).c_str(), F_OK) == 0) {
+    unnamed_ = true;
+    return;
+  }
+  if (descriptor_ >= 0) {
+    close(descriptor_);
+    descriptor_ = -1;
+  } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+    // The folder takes no new file at all (it may not be written, say): no use trying names.
+    error_ = errno;
+    return;
+  }
+  error_ = MakeNamed(mode, false);
+}
+
+int TemporaryFile::MakeNamed(mode_t mode, bool link_unnamed) {
   sigset_t handled, previous;
   sigemptyset(&handled);
   for (int signal : kStopSignals) sigaddset(&handled, signal);
-  // No signal between making the file and noting it down.
+  // No signal between making the name and noting it down.
   sigprocmask(SIG_BLOCK, &handled, &previous);
   std::random_device random;
   constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  int error = EEXIST;
   // The short name leaves room for any file name the file system allows beside it.
-  for (int attempt = 0; attempt < 100 && descriptor_ < 0; ++attempt) {
+  for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
     std::string name = ".yokudeki-";
     for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
     name += ".tmp";
-    // O_EXCL with O_CREAT never follows a link someone put at the name: it fails, and the next
-    // name is tried.
-    descriptor_ = openat(folder, name.c_str(),
-                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
-    if (descriptor_ >= 0) {
+    if (link_unnamed) {
+      error = LinkUnnamedAs(name);
+    } else {
+      // O_EXCL with O_CREAT never follows a link someone put at the name: it fails, and the
+      // next name is tried.
+      descriptor_ = openat(folder_, name.c_str(),
+                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
+      error = descriptor_ < 0 ? errno : 0;
+    }
+    if (!error) {
       name_ = name;
       std::memcpy(pending_name, name.c_str(), name.size() + 1);
-      pending_folder = folder;
+      pending_folder = folder_;
       pending = 1;
-    } else if (errno != EEXIST) {
-      break;
     }
   }
-  error = descriptor_ < 0 ? errno : 0;
-  if (descriptor_ >= 0) {
+  if (!error) {
     for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
       sigaction(kStopSignals[i], nullptr, &previous_actions_[i]);
       if (IgnoredSignal(kStopSignals[i])) continue;
@@ -61,11 +85,18 @@ TemporaryFile::TemporaryFile(int folder, mode_t mode, int& error) : folder_(fold
     }
   }
   sigprocmask(SIG_SETMASK, &previous, nullptr);
+  return error;
+}
+
+int TemporaryFile::LinkUnnamedAs(const std::string& name) const {
+  const bool linked = linkat(AT_FDCWD, ProcName(descriptor_).c_str(), folder_, name.c_str(),
+                             AT_SYMLINK_FOLLOW) == 0;
+  return linked ? 0 : errno;
 }
 
 TemporaryFile::~TemporaryFile() {
+  if (descriptor_ >= 0 && !closed_) close(descriptor_);
   if (name_.empty()) return;
-  if (descriptor_ >= 0) close(descriptor_);
   if (!renamed_) unlinkat(folder_, name_.c_str(), 0);
   pending = 0;
   for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
@@ -74,12 +105,27 @@ TemporaryFile::~TemporaryFile() {
 }
 
 int TemporaryFile::Close() {
-  const int result = close(descriptor_);
-  descriptor_ = -1;
-  return result;
+  // The unnamed file is given its name through its descriptor, which closes after that.
+  if (unnamed_) return 0;
+  closed_ = true;
+  return close(descriptor_);
 }
 
 bool TemporaryFile::RenameTo(const std::string& name) {
+  if (unnamed_) {
+    // Straight to its name where nothing has it yet; else beside it first, then renamed over
+    // it, since a link never takes the place of a name that is there.
+    int error = LinkUnnamedAs(name);
+    if (error == EEXIST) error = MakeNamed(0, true);
+    if (error) {
+      errno = error;
+      return false;
+    }
+    if (name_.empty()) {
+      renamed_ = true;
+      return true;
+    }
+  }
   if (renameat(folder_, name_.c_str(), folder_, name.c_str()) != 0) return false;
   renamed_ = true;
   return true;
