@@ -166,8 +166,8 @@ int main(int argc, char** argv) {
 
   // What is kept between runs: which font file the face resolved to, and the lettering drawn
   // with it (see the README).
-  if (const std::string cache = UserCacheFolder(); !cache.empty()) {
-    SetTextCacheFolder(cache + "/yokudeki");
+  if (const CachePlace cache = UserCachePlace(); !cache.folder.empty()) {
+    SetTextCacheFolder(cache.folder, cache.home);
   }
   SetTextWarningHandler([](const TextWarning& warning) { PrintWarning(Describe(warning)); });
   SystemClock system_clock;

@@ -7,10 +7,11 @@
 #include <string>
 
 // The folder where the text drawing keeps, between runs, which font file each face name
-// resolved to and the lettering it drew; empty, the default, for nowhere. Only Linux's text
+// resolved to and the lettering it drew, in the user's `home` (see PrivateFolder.h); empty, the
+// default, for nowhere. Only Linux's text
 // drawing keeps such caches (canvas/text/FaceCache.h, canvas/lettering/LetteringCache.h); GDI
 // finds its faces and draws its text by itself.
-void SetTextCacheFolder(std::string folder);
+void SetTextCacheFolder(std::string folder, std::string home = {});
 // Writes what the text drawing learnt in this run to that folder, if anything: a file write,
 // best left until the picture is up.
 void SaveTextCaches();

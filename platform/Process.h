@@ -50,6 +50,11 @@ bool NamesTheConsole(std::string_view path);
 // This process's id.
 int ProcessId();
 
-// The user's cache folder: $XDG_CACHE_HOME, or ~/.cache; empty when neither names an absolute
-// path.
-std::string UserCacheFolder();
+// Where the program keeps what it keeps between runs: its own `folder` in the user's cache folder
+// ($XDG_CACHE_HOME, or ~/.cache), and the user's `home` ($HOME), from which on every folder
+// above it is checked (see PrivateFolder.h). Empty where neither names an absolute path.
+struct CachePlace {
+  std::string folder;
+  std::string home;
+};
+CachePlace UserCachePlace();

@@ -48,10 +48,15 @@ bool NamesTheConsole(std::string_view) { return false; }
 
 int ProcessId() { return static_cast<int>(getpid()); }
 
-std::string UserCacheFolder() {
+CachePlace UserCachePlace() {
   const char* cache = std::getenv("XDG_CACHE_HOME");
-  if (cache && cache[0] == '/') return cache;
   const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') return std::string(home) + "/.cache";
-  return {};
+  CachePlace place;
+  if (home && home[0] == '/') place.home = home;
+  if (cache && cache[0] == '/') {
+    place.folder = std::string(cache) + "/yokudeki";
+  } else if (!place.home.empty()) {
+    place.folder = place.home + "/.cache/yokudeki";
+  }
+  return place;
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <iterator>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "PrivateFolder.h"
 #include "TestSupport.h"
@@ -77,7 +79,7 @@ TEST_F(PrivateFolderTest, OnlyAFolderThatIsTheUsersAloneIsUsed) {
     fs::remove_all(path);
     fs::remove_all(folder_ / "real");
     c.make(path);
-    EXPECT_EQ(PrivateFolder::Open(path, false).has_value(), c.used);
+    EXPECT_EQ(PrivateFolder::Open(path, "", false).has_value(), c.used);
   }
   if (root) {
     // Another user's folder, as a root run with that user's HOME would find it.
@@ -85,16 +87,46 @@ TEST_F(PrivateFolderTest, OnlyAFolderThatIsTheUsersAloneIsUsed) {
     fs::create_directory(theirs);
     chmod(theirs.c_str(), 0700);
     ASSERT_EQ(chown(theirs.c_str(), kOther, kOther), 0);
-    EXPECT_FALSE(PrivateFolder::Open(theirs, true));
+    EXPECT_FALSE(PrivateFolder::Open(theirs, "", true));
   }
 }
 
-TEST_F(PrivateFolderTest, MissingFoldersAreMadePrivateAndOnlyInsideTheUsersOwn) {
-  const fs::path path = folder_ / "home" / ".cache" / "yokudeki";
-  fs::create_directory(folder_ / "home");
-  ASSERT_TRUE(PrivateFolder::Open(path, true));
-  for (const fs::path& made : {path.parent_path(), path}) {
-    EXPECT_EQ(fs::status(made).permissions(), fs::perms::owner_all) << made;
+TEST_F(PrivateFolderTest, OnlyTheCacheFolderAndTheHomesDotCacheAreEverMade) {
+  // The home is `home`; `cache` the folder asked for; `there` what exists before; `made` what
+  // is there after, made private.
+  struct Case {
+    const char* name;
+    std::string cache;
+    std::vector<std::string> there, made;
+  } cases[] = {
+      {"in an existing home",
+       "home/.cache/yokudeki",
+       {"home"},
+       {"home/.cache", "home/.cache/yokudeki"}},
+      {"in an existing cache folder", "xdg/yokudeki", {"home", "xdg"}, {"xdg/yokudeki"}},
+      {"a home that does not exist", "home/.cache/yokudeki", {}, {}},
+      {"a cache folder that does not exist", "xdg/yokudeki", {"home"}, {}},
+      {"deeper in the home", "home/.cache/more/yokudeki", {"home"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder_ / "home");
+    fs::remove_all(folder_ / "xdg");
+    for (const std::string& folder : c.there) fs::create_directory(folder_ / folder);
+    EXPECT_EQ(PrivateFolder::Open(folder_ / c.cache, folder_ / "home", true).has_value(),
+              !c.made.empty());
+    for (const std::string& made : c.made) {
+      EXPECT_EQ(fs::status(folder_ / made).permissions(), fs::perms::owner_all) << made;
+    }
+    std::vector<std::string> now;
+    for (const auto& entry : fs::recursive_directory_iterator(folder_)) {
+      now.push_back(fs::relative(entry.path(), folder_).string());
+    }
+    std::vector<std::string> expected = c.there;
+    expected.insert(expected.end(), c.made.begin(), c.made.end());
+    std::sort(now.begin(), now.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(now, expected);
   }
   if (geteuid() != 0) GTEST_SKIP() << "needs root to play another user's home";
   // Root with another user's HOME, as sudo keeping HOME runs it: nothing is made there, since a
@@ -102,13 +134,50 @@ TEST_F(PrivateFolderTest, MissingFoldersAreMadePrivateAndOnlyInsideTheUsersOwn) 
   const fs::path home = folder_ / "their-home";
   fs::create_directory(home);
   ASSERT_EQ(chown(home.c_str(), kOther, kOther), 0);
-  EXPECT_FALSE(PrivateFolder::Open(home / ".cache" / "yokudeki", true));
+  EXPECT_FALSE(PrivateFolder::Open(home / ".cache" / "yokudeki", home, true));
   EXPECT_TRUE(fs::is_empty(home));
+}
+
+TEST_F(PrivateFolderTest, EveryFolderAboveUpToTheHomeMustBeSafeFromOthers) {
+  // folder_/above/home/.cache/yokudeki, with `home` the home: one folder on the way set as the
+  // case says. A folder above the home is not the user's to answer for.
+  const bool root = geteuid() == 0;
+  struct Case {
+    const char* name;
+    const char* folder;
+    mode_t mode;
+    uid_t owner;  // 0 for whoever runs the test
+    bool used;
+  } cases[] = {
+      {"all private", "above/home/.cache", 0700, 0, true},
+      {".cache writable by the group", "above/home/.cache", 0770, 0, false},
+      {"the home writable by all", "above/home", 0777, 0, false},
+      {"the home sticky and writable by all", "above/home", 01777, 0, true},
+      {"a folder above the home writable by all", "above", 0777, 0, true},
+      {".cache another user's", "above/home/.cache", 0755, kOther, false},
+      {"the home another user's", "above/home", 0755, kOther, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.owner != 0 && !root) continue;
+    fs::remove_all(folder_ / "above");
+    const fs::path home = folder_ / "above" / "home", cache = home / ".cache" / "yokudeki";
+    fs::create_directories(cache);
+    for (const fs::path& folder : {home.parent_path(), home, cache.parent_path(), cache}) {
+      chmod(folder.c_str(), 0755);
+    }
+    chmod(cache.c_str(), 0700);
+    ASSERT_EQ(chmod((folder_ / c.folder).c_str(), c.mode), 0);
+    if (c.owner != 0) {
+      ASSERT_EQ(chown((folder_ / c.folder).c_str(), c.owner, c.owner), 0);
+    }
+    EXPECT_EQ(PrivateFolder::Open(cache, home, false).has_value(), c.used);
+  }
 }
 
 TEST_F(PrivateFolderTest, FilesThatAreNotSmallOrdinaryFilesAreNeitherReadNorWrittenThrough) {
   fs::permissions(folder_, fs::perms::owner_all);
-  const std::optional<PrivateFolder> cache = PrivateFolder::Open(folder_, false);
+  const std::optional<PrivateFolder> cache = PrivateFolder::Open(folder_, "", false);
   ASSERT_TRUE(cache);
   const fs::path victim = folder_.parent_path() / (folder_.filename().string() + "-victim");
   std::ofstream(victim) << "precious";
@@ -136,7 +205,7 @@ TEST_F(PrivateFolderTest, FilesThatAreNotSmallOrdinaryFilesAreNeitherReadNorWrit
     auto read = std::make_shared<std::promise<bool>>();
     std::future<bool> answer = read->get_future();
     std::thread([read, path = folder_] {
-      read->set_value(PrivateFolder::Open(path, false)->Read("faces", 64 * 1024).has_value());
+      read->set_value(PrivateFolder::Open(path, "", false)->Read("faces", 64 * 1024).has_value());
     }).detach();
     ASSERT_EQ(answer.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "blocked";
     EXPECT_FALSE(answer.get());
@@ -156,7 +225,7 @@ TEST_F(PrivateFolderTest, ARacerPlantingLinksNeverGetsAWriteThroughThem) {
   fs::permissions(folder_, fs::perms::owner_all);
   const fs::path victim = folder_.parent_path() / (folder_.filename().string() + "-victim");
   std::ofstream(victim) << "precious";
-  const std::optional<PrivateFolder> cache = PrivateFolder::Open(folder_, false);
+  const std::optional<PrivateFolder> cache = PrivateFolder::Open(folder_, "", false);
   ASSERT_TRUE(cache);
   // The racer puts a link to the victim at the cache file's name again and again, as fast as
   // it can, while the cache is read and replaced.

@@ -23,6 +23,11 @@ namespace fs = std::filesystem;
 
 class TextCacheTest : public ScratchFolderTest {
  protected:
+  // The user's cache folder is there, as in a home; the program makes its own folder inside.
+  void SetUp() override {
+    ScratchFolderTest::SetUp();
+    fs::create_directory(Cache());
+  }
   fs::path Cache() const { return folder_ / "cache"; }
   fs::path Lettering() const { return Cache() / "yokudeki" / "lettering"; }
 
@@ -55,7 +60,7 @@ bool LoadedTheEngine(const std::string& opened) {
 TEST_F(TextCacheTest, AWarmStartDrawsWhatAColdOneDrewWithoutTheTextEngine) {
   for (int figure = 0; figure < 4; ++figure) {
     SCOPED_TRACE("figure " + std::to_string(figure));
-    fs::remove_all(Cache());
+    fs::remove_all(Cache() / "yokudeki");
     const Traced cold = Save(figure, "cold.png");
     ASSERT_EQ(cold.run.exit_code, 0) << cold.run.err;
     EXPECT_TRUE(LoadedTheEngine(cold.opened));
@@ -132,7 +137,7 @@ TEST_F(TextCacheTest, LetteringThatIsNotRightAnyMoreIsDrawnAnewAndMended) {
        },
        ""},
   };
-  fs::remove_all(Cache());
+  fs::remove_all(Cache() / "yokudeki");
   const Traced cold = Save(1, "cold.png");
   ASSERT_EQ(cold.run.exit_code, 0) << cold.run.err;
   const std::string kept = Slurp(Lettering());
@@ -193,6 +198,19 @@ TEST_F(TextCacheTest, AFolderThatIsNotTheUsersAloneIsNeitherReadNorWritten) {
   fs::create_directories(open / "yokudeki");
   fs::permissions(open / "yokudeki", fs::perms::all);
   check(RunProgram(output, "XDG_CACHE_HOME=" + open.string()), open / "yokudeki");
+  // A home that is not there is not made, nor anything in it: a later `useradd -m` would find
+  // a folder it cannot give its user.
+  const fs::path no_home = folder_ / "c";
+  check(RunProgram(output, "XDG_CACHE_HOME= HOME=" + no_home.string()), no_home);
+  EXPECT_FALSE(fs::exists(no_home));
+  // A folder above the cache folder that another may write: they could put a folder of theirs
+  // in place of the user's cache folder, and have the user's files replaced.
+  const fs::path shared = folder_ / "shared";
+  fs::create_directories(shared / "cache" / "yokudeki");
+  fs::permissions(shared / "cache" / "yokudeki", fs::perms::owner_all);
+  fs::permissions(shared / "cache", fs::perms(0770));
+  check(RunProgram(output, "XDG_CACHE_HOME=" + (shared / "cache").string()),
+        shared / "cache" / "yokudeki");
 
   if (geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
   fs::permissions(folder_, fs::perms(0755));

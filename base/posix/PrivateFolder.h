@@ -15,11 +15,16 @@
 
 class PrivateFolder {
  public:
-  // The folder at `path` (absolute), if it is there and the user's alone. With `make`, a folder
-  // missing there is made first, private (0700), and so is any missing folder above it, but
-  // only inside a folder the effective user owns: never in another user's home (as a program
-  // run by root with that user's HOME would), where the folder would then be in the user's way.
-  static std::optional<PrivateFolder> Open(const std::string& path, bool make);
+  // The folder at `path` (absolute), if it is there and the user's alone, and if nobody else
+  // can put another folder in its place: every folder from the user's `home` down to it (from
+  // the root, where it is not in `home`) is owned by the user or by root and writable by nobody
+  // else, as OpenSSH asks of the folders above ~/.ssh; a sticky folder such as /tmp counts as
+  // safe too, since nobody may move or remove there what they do not own. With `make`, a
+  // missing folder at `path` is made, private (0700), inside a folder the user owns, and so is a
+  // missing `.cache` right inside a `home` the user owns when `path` is in it; nothing else: a
+  // home, or a folder above one, is never made (a later `useradd -m` would find it in the way).
+  static std::optional<PrivateFolder> Open(const std::string& path, const std::string& home,
+                                           bool make);
 
   // The bytes of the file `name` in the folder, if it is an ordinary file of at most `largest`
   // bytes: never a pipe that would block, a device that never ends, a link, or a file too large

@@ -90,7 +90,7 @@ std::wstring FaceFor(const std::wstring& face) {
 
 }  // namespace
 
-void SetTextCacheFolder(std::string) {}
+void SetTextCacheFolder(std::string, std::string) {}
 
 void SaveTextCaches() {}
 

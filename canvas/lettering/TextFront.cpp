@@ -32,8 +32,9 @@ class Front {
     return *front;
   }
 
-  void SetFolder(std::string folder) {
+  void SetFolder(std::string folder, std::string home) {
     folder_path_ = std::move(folder);
+    home_ = std::move(home);
     folder_.reset();
     looked_for_folder_ = false;
     lettering_.reset();
@@ -88,7 +89,7 @@ class Front {
   // The cache folder, when it is the user's alone; made (with `make`) where it is missing.
   const PrivateFolder* Folder(bool make) {
     if (!folder_ && (make || !looked_for_folder_) && !folder_path_.empty()) {
-      folder_ = PrivateFolder::Open(folder_path_, make);
+      folder_ = PrivateFolder::Open(folder_path_, home_, make);
     }
     looked_for_folder_ = true;
     return folder_ ? &*folder_ : nullptr;
@@ -163,6 +164,7 @@ class Front {
   }
 
   std::string folder_path_;
+  std::string home_;
   std::optional<PrivateFolder> folder_;
   bool looked_for_folder_ = false;
   std::optional<LetteringCache> lettering_;
@@ -175,7 +177,9 @@ class Front {
 
 }  // namespace
 
-void SetTextCacheFolder(std::string folder) { Front::Instance().SetFolder(std::move(folder)); }
+void SetTextCacheFolder(std::string folder, std::string home) {
+  Front::Instance().SetFolder(std::move(folder), std::move(home));
+}
 
 void SaveTextCaches() { Front::Instance().Save(); }
 

@@ -139,4 +139,4 @@ bool NamesTheConsole(std::string_view path) {
 int ProcessId() { return static_cast<int>(GetCurrentProcessId()); }
 
 // Nothing is cached between runs on Windows.
-std::string UserCacheFolder() { return {}; }
+CachePlace UserCachePlace() { return {}; }
