@@ -11,7 +11,8 @@
 
 // Makes sure descriptors 0, 1 and 2 are open, on /dev/null where they were closed, so that no
 // file or connection opened later takes one of their numbers and gets the program's messages
-// or output written into it. On Windows a program with a window of its own starts without a
+// or output written into it; writing to one that was closed still fails with "Bad file
+// descriptor", as it would have. On Windows a program with a window of its own starts without a
 // console: it writes to the console of the command line that started it, if there is one.
 // Standard output and error take bytes as they are on every platform (no newline translation).
 // On Linux a write past the file-size limit (ulimit -f) fails with "File too large" instead of

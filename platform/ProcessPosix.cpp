@@ -13,8 +13,11 @@ void PrepareProcess() {
   std::signal(SIGXFSZ, SIG_IGN);
   for (int descriptor = 0; descriptor <= 2; ++descriptor) {
     if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
-    // open() takes the lowest free number, which is this one.
-    const int opened = open("/dev/null", descriptor == 0 ? O_RDONLY : O_WRONLY);
+    // open() takes the lowest free number, which is this one. It is opened the other way round
+    // (standard output for reading), so that writing the picture or a message there still
+    // fails as it would have on the closed descriptor, with "Bad file descriptor", and nothing
+    // reports success for what went nowhere.
+    const int opened = open("/dev/null", descriptor == 0 ? O_WRONLY : O_RDONLY);
     if (opened != descriptor && opened >= 0) close(opened);
   }
 }

@@ -63,6 +63,8 @@ TEST_F(ProgramTest, ANameOfAnOpenDescriptorIsWrittenInPlace) {
        "substituted.png", ""},
       {"an append stays an append", "echo first > log.png; $P -o /dev/stdout >> log.png", "log.png",
        "first\n"},
+      {"a link to /dev/stdout into a pipe",
+       "ln -s /dev/stdout link.png; $P -o link.png | cat > linked.png", "linked.png", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -85,8 +87,9 @@ TEST_F(ProgramTest, ANameOfAnOpenDescriptorIsWrittenInPlace) {
                          YOKUDEKI_PROGRAM + " -o /dev/stdout'")
                             .c_str()),
             0);
-  EXPECT_EQ(Entries(folder_), (std::vector<std::string>{"log.png", "picture.png", "piped.png",
-                                                        "proc.png", "substituted.png"}));
+  EXPECT_EQ(Entries(folder_),
+            (std::vector<std::string>{"link.png", "linked.png", "log.png", "picture.png",
+                                      "piped.png", "proc.png", "substituted.png"}));
   // A terminal is refused as for -o -.
   const int status = std::system(
       ("script -qec '" + std::string(YOKUDEKI_PROGRAM) + " -o /dev/stdout' /dev/null >/dev/null")
@@ -133,10 +136,21 @@ TEST_F(ProgramTest, AFileNameIsShownAsTheLocaleReadsIt) {
 }
 
 TEST_F(ProgramTest, AFailedWriteOfStandardOutputIsAnError) {
-  for (const char* option : {"--help", "--version", "--seed 0 --output -"}) {
-    const int status = std::system(
-        (std::string(YOKUDEKI_PROGRAM " ") + option + " >/dev/full 2>/dev/null").c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << option;
+  // A full disk, and a standard output closed before the start (a wrapper's `>&-`): the
+  // picture went nowhere, and a script must not be told it worked.
+  const fs::path err = folder_ / "err";
+  for (const char* redirection : {">/dev/full", ">&-"}) {
+    for (const char* option : {"--help", "--version", "--seed 0 --output -",
+                               "--seed 0 --output /dev/stdout", "--seed 0 --output /dev/fd/1"}) {
+      SCOPED_TRACE(std::string(option) + " " + redirection);
+      const int status = std::system(
+          (std::string(YOKUDEKI_PROGRAM " ") + option + " " + redirection + " 2>" + err.string())
+              .c_str());
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+      const std::string reason =
+          redirection == std::string(">&-") ? "Bad file descriptor" : "No space left on device";
+      EXPECT_NE(Slurp(err).find(reason), std::string::npos) << Slurp(err);
+    }
   }
 }
 
@@ -291,7 +305,9 @@ TEST_F(ProgramTest, OutputOnAFullOrReadOnlyFileSystemFailsCleanly) {
 
 TEST_F(ProgramTest, APngLibraryThatCannotBeLoadedFailsOnlyTheFile) {
   // libpng is loaded only to write a file: with a broken copy found first the program still
-  // starts, and saving fails cleanly, with nothing written.
+  // starts, and saving fails cleanly, with nothing written. (The text is drawn once before, as
+  // the text engine's fonts need libpng too.)
+  ASSERT_EQ(RunProgram("--seed 0 --output /dev/null").exit_code, 0);
   const fs::path libraries = folder_ / "libraries";
   fs::create_directories(libraries);
   std::ofstream(libraries / "libpng16.so.16") << "not a library";
@@ -410,24 +426,36 @@ class Started {
   pid_t pid_ = 0;
 };
 
+// True when the process `pid` has a file in `folder` open.
+bool HasFileOpenIn(pid_t pid, const fs::path& folder) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    const fs::path target = fs::read_symlink(entry.path(), error);
+    if (!error && target.parent_path() == folder) return true;
+  }
+  return false;
+}
+
 TEST_F(ProgramTest, ASignalDuringTheWriteLeavesNoTemporaryFile) {
-  // strace holds the program in its fsync, when the temporary file is there, long enough for
-  // the signal to arrive then. The signal goes to the program itself, strace's child.
+  // strace holds the program in its fsync, when the new file is open and written, long enough
+  // for the signal to arrive then. The signal goes to the program itself, strace's child.
+  // SIGKILL too: it cannot be caught, so only a file with no name yet leaves nothing.
   // The text is drawn once beforehand, so that the run has nothing to write but the picture.
   ASSERT_EQ(RunProgram("--seed 0 --output /dev/null").exit_code, 0);
-  for (int signal : {SIGTERM, SIGHUP}) {
+  for (int signal : {SIGTERM, SIGHUP, SIGKILL}) {
     const fs::path path = folder_ / "signalled.png";
     Started strace({"strace", "-f", "-o", "/dev/null", "-e", "inject=fsync:delay_enter=2000000",
                     YOKUDEKI_PROGRAM, "--seed", "0", "--output", path.string()});
     ASSERT_NE(strace.Pid(), 0) << "cannot start strace";
-    bool written = false;
-    for (int wait = 0; wait < 1000 && !written; ++wait) {
-      for (const std::string& name : Entries(folder_)) written |= name.starts_with(".yokudeki-");
-      if (!written) usleep(5'000);
+    // Found anew at each look: strace starts with children of its own that try out ptrace.
+    pid_t program = 0;
+    bool writing = false;
+    for (int wait = 0; wait < 1000 && !writing; ++wait) {
+      program = ChildOf(strace.Pid());
+      writing = program && HasFileOpenIn(program, folder_);
+      if (!writing) usleep(5'000);
     }
-    ASSERT_TRUE(written) << "no temporary file appeared";
-    const pid_t program = ChildOf(strace.Pid());
-    ASSERT_NE(program, 0);
+    ASSERT_TRUE(writing) << "the program never opened its file";
     ASSERT_EQ(kill(program, signal), 0);
     // strace ends with the program it traces.
     ASSERT_TRUE(strace.Ended(std::chrono::seconds(10))) << "still running after signal " << signal;
