@@ -51,6 +51,20 @@ std::size_t Utf8Length(std::string_view text, std::size_t at) {
   return length;
 }
 
+// True for a character of the UTF-8 `sequence` that changes how the rest of a line reads
+// without showing itself: a C1 control such as U+0085 (a line break to some terminals), or one
+// of the bidirectional controls (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069),
+// which can make a name read backwards or pull the words after it into it.
+bool Hidden(std::string_view sequence) {
+  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(sequence[at]); };
+  char32_t code = 0;
+  if (sequence.size() == 2) code = (byte(0) & 0x1Fu) << 6 | (byte(1) & 0x3Fu);
+  if (sequence.size() == 3)
+    code = (byte(0) & 0x0Fu) << 12 | (byte(1) & 0x3Fu) << 6 | (byte(2) & 0x3Fu);
+  return (code >= 0x80 && code <= 0x9F) || code == 0x061C || code == 0x200E || code == 0x200F ||
+         (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+}
+
 // True when messages go out in another multibyte encoding than UTF-8 (EUC-JP, say), in which
 // a name is shown as the user's terminal reads it. UTF-8 and the C locale's ASCII take names
 // as UTF-8, the encoding of file names almost everywhere.
@@ -88,16 +102,14 @@ std::string Quoted(std::string_view text) {
     }
     const auto byte = static_cast<unsigned char>(text[at]);
     const std::size_t length = locale ? LocaleLength(text, at) : Utf8Length(text, at);
-    if (length > 1) {
-      quoted.append(text.substr(at, length));
-      at += length;
+    const std::string_view character = text.substr(at, std::max<std::size_t>(length, 1));
+    at += character.size();
+    if (length > 1 && (locale || !Hidden(character))) {
+      quoted.append(character);
+    } else if (length <= 1 && Plain(byte)) {
+      quoted += static_cast<char>(byte);
     } else {
-      if (Plain(byte)) {
-        quoted += static_cast<char>(byte);
-      } else {
-        Escape(quoted, byte);
-      }
-      ++at;
+      for (const char escaped : character) Escape(quoted, static_cast<unsigned char>(escaped));
     }
   }
   return quoted + "'";

@@ -22,6 +22,14 @@ TEST(QuoteTest, NamesShowAsTheyAreButWhatATerminalWouldActOn) {
       {"a\x1b[2Jb\n", "'a\\x1B[2Jb\\x0A'"},
       {"\xff\xfe", "'\\xFF\\xFE'"},
       {"\xe7\xb5", "'\\xE7\\xB5'"},  // a character cut short
+      // Characters that act on what follows without showing: a C1 line break, and the
+      // bidirectional controls that can make "gpj.exe" read as "exe.jpg".
+      {"a\u0085b", "'a\\xC2\\x85b'"},
+      {"\u202Egpj.exe", "'\\xE2\\x80\\xAEgpj.exe'"},
+      {"x\u202Ay\u202Cz", "'x\\xE2\\x80\\xAAy\\xE2\\x80\\xACz'"},
+      {"\u2066\u2069", "'\\xE2\\x81\\xA6\\xE2\\x81\\xA9'"},
+      {"\u200F\u061C", "'\\xE2\\x80\\x8F\\xD8\\x9C'"},
+      {"\u00A0\u2065\u202F", "'\u00A0\u2065\u202F'"},  // their neighbours show as they are
       {"C:\\nonexistent\\x.png", "'C:" + backslash + "nonexistent" + backslash + "x.png'"},
       {std::string(201, 'a'), "'" + std::string(200, 'a') + "...'"},
   };
