@@ -2,11 +2,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 
+#include "DamagedModule.h"
 #include "ModuleFile.h"
 #include "TestSupport.h"
 #include "TextModuleIdentity.h"
@@ -58,6 +63,22 @@ TEST_F(ModuleFileTest, OnlyTheWholeModuleOfThisBuildIsLoaded) {
        "it is not the one built with this program"},
       {"another library", [&] { fs::copy_file("/lib/x86_64-linux-gnu/libz.so.1", file); },
        "it is not the one built with this program"},
+      {"its code damaged", [&] { Write(file, Damaged(module, PT_LOAD, PF_X)); }, "it is damaged"},
+      {"its dynamic section damaged", [&] { Write(file, Damaged(module, PT_DYNAMIC)); },
+       "it is damaged"},
+      {"built for another machine", [&] { Write(file, ForAnotherMachine(module)); },
+       "it is built for another kind of machine"},
+      {"stripped as a package build strips it",
+       [&] {
+         Write(file, module);
+         ASSERT_EQ(std::system(("strip --remove-section=.comment --remove-section=.note "
+                                "--strip-unneeded " +
+                                file.string())
+                                   .c_str()),
+                   0);
+         ASSERT_LT(fs::file_size(file), module.size());
+       },
+       ""},
       {"a folder", [&] { fs::create_directory(file); }, "it is not an ordinary file"},
       {"a pipe", [&] { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }, "it is not an ordinary file"},
       {"missing", [] {}, "No such file or directory"},
@@ -66,7 +87,7 @@ TEST_F(ModuleFileTest, OnlyTheWholeModuleOfThisBuildIsLoaded) {
     SCOPED_TRACE(c.name);
     fs::remove_all(file);
     c.make();
-    const Result<UniqueFd> opened = OpenModuleFile(file, kTextModuleIdentity);
+    const Result<UniqueFd> opened = OpenModuleFile(file, kTextModuleIdentity, kTextModuleDigest);
     EXPECT_EQ(opened.Error(), c.why_not);
   }
 }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "DamagedModule.h"
 #include "ProgramRun.h"
 #include "TestSupport.h"
 #include "TextModuleIdentity.h"
@@ -58,6 +59,9 @@ TEST_F(TextModuleTest, ADamagedOrForeignModuleIsRefusedAndTheTextLeftOut) {
   } cases[] = {
       {"cut short", Module().substr(0, 8192), "it is cut short"},
       {"of another build", foreign, "it is not the one built with this program"},
+      {"its code damaged", Damaged(Module(), PT_LOAD, PF_X), "it is damaged"},
+      {"built for another machine", ForAnotherMachine(Module()),
+       "it is built for another kind of machine"},
   };
   Install(Module());
   ASSERT_EQ(Draw("whole.png").err, "");

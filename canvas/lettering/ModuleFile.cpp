@@ -1,25 +1,21 @@
 #include "ModuleFile.h"
 
 #include <dlfcn.h>
-#include <elf.h>
 #include <fcntl.h>
-#include <link.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
 
+#include "ModuleDigest.h"
 #include "TextModuleIdentity.h"
 #include "Translation.h"
 
 namespace {
 
-// This program's own kind of ELF file, and its parts.
-using Header = ElfW(Ehdr);
-using Segment = ElfW(Phdr);
-using Note = ElfW(Nhdr);
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 constexpr unsigned char kData = ELFDATA2LSB;
 #else
@@ -27,12 +23,17 @@ constexpr unsigned char kData = ELFDATA2MSB;
 #endif
 constexpr unsigned char kClass = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
 
+// The program's own ELF header, which the linker puts where the program is loaded: its machine
+// is the one a module must be built for.
+extern "C" const ElfHeader __ehdr_start;
+
 bool ReadAt(int file, std::size_t offset, void* into, std::size_t size) {
   return pread(file, into, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
 }
 
 // True when the notes of `segment` hold a GNU build identity equal to `identity`.
-bool HasIdentity(int file, const Segment& segment, std::span<const unsigned char> identity) {
+bool HasIdentity(int file, const ElfSegment& segment, std::span<const unsigned char> identity) {
+  using Note = ElfW(Nhdr);
   constexpr std::size_t kLargestNotes = 64 * 1024;
   if (segment.p_filesz > kLargestNotes) return false;
   std::vector<unsigned char> notes(segment.p_filesz);
@@ -60,7 +61,8 @@ bool HasIdentity(int file, const Segment& segment, std::span<const unsigned char
 
 }  // namespace
 
-Result<UniqueFd> OpenModuleFile(const std::string& path, std::span<const unsigned char> identity) {
+Result<UniqueFd> OpenModuleFile(const std::string& path, std::span<const unsigned char> identity,
+                                std::uint32_t digest) {
   // Never blocking on a pipe that has the module's name.
   UniqueFd file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!file) return SystemFailure(errno);
@@ -68,30 +70,33 @@ Result<UniqueFd> OpenModuleFile(const std::string& path, std::span<const unsigne
   if (fstat(file.Get(), &status) != 0) return SystemFailure(errno);
   if (!S_ISREG(status.st_mode)) return Failure{_("it is not an ordinary file")};
   const auto size = static_cast<std::size_t>(status.st_size);
-  Header header{};
+  ElfHeader header{};
   if (!ReadAt(file.Get(), 0, &header, sizeof header) ||
       std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != kClass ||
       header.e_ident[EI_DATA] != kData || header.e_type != ET_DYN ||
-      header.e_phentsize != sizeof(Segment)) {
+      header.e_phentsize != sizeof(ElfSegment)) {
     return Failure{_("it is not a shared object of this system")};
+  }
+  if (header.e_machine != __ehdr_start.e_machine) {
+    return Failure{_("it is built for another kind of machine")};
   }
   // Its headers, which end the file, and every segment the loader maps must lie within it.
   const Failure cut_short{_("it is cut short")};
-  if (header.e_phoff > size || header.e_phnum > (size - header.e_phoff) / sizeof(Segment) ||
+  if (header.e_phoff > size || header.e_phnum > (size - header.e_phoff) / sizeof(ElfSegment) ||
       header.e_shoff > size ||
       std::size_t{header.e_shnum} * header.e_shentsize > size - header.e_shoff) {
     return cut_short;
   }
-  std::vector<Segment> segments(header.e_phnum);
-  if (!ReadAt(file.Get(), header.e_phoff, segments.data(), segments.size() * sizeof(Segment))) {
-    return cut_short;
-  }
+  const std::optional<ElfLayout> layout = ReadElfLayout(file.Get());
+  if (!layout) return cut_short;
   bool ours = false;
-  for (const Segment& segment : segments) {
+  for (const ElfSegment& segment : layout->segments) {
     if (segment.p_offset > size || segment.p_filesz > size - segment.p_offset) return cut_short;
     if (segment.p_type == PT_NOTE) ours = ours || HasIdentity(file.Get(), segment, identity);
   }
   if (!ours) return Failure{_("it is not the one built with this program")};
+  // Damage the build identity does not show: code or tables the loader would run or follow.
+  if (MappedDigest(file.Get(), *layout) != digest) return Failure{_("it is damaged")};
   return file;
 }
 
@@ -101,7 +106,7 @@ TextModule LoadTextModule() {
   struct stat status {};
   const bool there = !beside.empty() && stat(beside.c_str(), &status) == 0;
   module.path = there ? beside : YOKUDEKI_TEXT_MODULE;
-  Result<UniqueFd> file = OpenModuleFile(module.path, kTextModuleIdentity);
+  Result<UniqueFd> file = OpenModuleFile(module.path, kTextModuleIdentity, kTextModuleDigest);
   if (!file.Ok()) {
     module.why_not = file.Error();
     return module;

@@ -3,9 +3,11 @@
 // Finding and loading the text engine module (canvas/text/TextModule.h), and making sure first
 // that it is the module built with this program and whole. The loader trusts what it maps: a
 // file cut short kills the program with SIGBUS inside dlopen, and a module of another build
-// would be called through a table it need not share.
+// would be called through a table it need not share, and damaged code crashes it before any
+// picture.
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 
@@ -14,9 +16,10 @@
 #include "TextModule.h"
 
 // The file at `path`, open, when it is an ELF shared object of this machine's kind whose
-// segments all lie within the file and whose GNU build identity is `identity`; otherwise why
-// not, in the user's language.
-Result<UniqueFd> OpenModuleFile(const std::string& path, std::span<const unsigned char> identity);
+// segments all lie within the file, whose GNU build identity is `identity` and the checksum of
+// whose mapped bytes is `digest` (ModuleDigest.h); otherwise why not, in the user's language.
+Result<UniqueFd> OpenModuleFile(const std::string& path, std::span<const unsigned char> identity,
+                                std::uint32_t digest);
 
 // The module built with this program: beside it, where the build tree and an install put it
 // (also one moved elsewhere whole), else where it was installed. Loaded once it checks out.

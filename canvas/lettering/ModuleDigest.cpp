@@ -1,0 +1,52 @@
+#include "ModuleDigest.h"
+
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+bool ReadAt(int file, std::size_t offset, void* into, std::size_t size) {
+  return pread(file, into, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
+}
+
+}  // namespace
+
+std::optional<ElfLayout> ReadElfLayout(int file) {
+  ElfLayout layout{};
+  if (!ReadAt(file, 0, &layout.header, sizeof layout.header) ||
+      layout.header.e_phentsize != sizeof(ElfSegment)) {
+    return std::nullopt;
+  }
+  layout.segments.resize(layout.header.e_phnum);
+  if (!ReadAt(file, layout.header.e_phoff, layout.segments.data(),
+              layout.segments.size() * sizeof(ElfSegment))) {
+    return std::nullopt;
+  }
+  return layout;
+}
+
+std::optional<std::uint32_t> MappedDigest(int file, const ElfLayout& layout) {
+  ElfHeader header = layout.header;
+  header.e_shoff = 0;
+  header.e_shentsize = header.e_shnum = header.e_shstrndx = 0;
+  uLong digest = crc32(0, nullptr, 0);
+  std::vector<unsigned char> bytes(64 * 1024);
+  for (const ElfSegment& segment : layout.segments) {
+    if (segment.p_type != PT_LOAD) continue;
+    for (std::size_t done = 0; done < segment.p_filesz;) {
+      const std::size_t offset = segment.p_offset + done;
+      const std::size_t size = std::min<std::size_t>(bytes.size(), segment.p_filesz - done);
+      if (!ReadAt(file, offset, bytes.data(), size)) return std::nullopt;
+      // The header as it was before any stripping, where the segment holds it.
+      for (std::size_t at = offset; at < sizeof header && at < offset + size; ++at) {
+        bytes[at - offset] = reinterpret_cast<const unsigned char*>(&header)[at];
+      }
+      digest = crc32(digest, bytes.data(), static_cast<uInt>(size));
+      done += size;
+    }
+  }
+  return static_cast<std::uint32_t>(digest);
+}
