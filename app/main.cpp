@@ -65,6 +65,13 @@ std::string Describe(const TextWarning& warning) {
                           Quoted(warning.file).c_str())
                  : Format(_("cannot read the font file %s; drawing text with \"%s\""),
                           Quoted(warning.file).c_str(), warning.family.c_str());
+    case TextWarning::Kind::kNoMemory:
+      return warning.family.empty()
+                 ? Format(_("not enough memory to open the font file %s; text is left out"),
+                          Quoted(warning.file).c_str())
+                 : Format(_("not enough memory to open the font file %s; drawing text with "
+                            "\"%s\""),
+                          Quoted(warning.file).c_str(), warning.family.c_str());
     case TextWarning::Kind::kSubstitutedFace:
       return Format(_("the font \"%s\" is not installed; drawing text with \"%s\" instead"),
                     warning.asked.c_str(), warning.family.c_str());

@@ -23,6 +23,7 @@ struct TextWarning {
     kNoFace,           // no face at all can be read: text is left out
     kSubstitutedFace,  // the face `asked` is not installed: the Japanese `family` stands in
     kNoTextEngine,     // the text engine `file` cannot be loaded, for the `reason`: no text
+    kNoMemory,         // as kUnreadableFont, but what was missing to open `file` was memory
   };
   Kind kind = Kind::kNoFace;
   std::string file = {};    // a font file, or the text engine's module

@@ -464,6 +464,21 @@ TEST_F(ProgramTest, ASignalDuringTheWriteLeavesNoTemporaryFile) {
   }
 }
 
+TEST_F(ProgramTest, OutOfMemoryForTheFontIsSaidAsSuch) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#endif
+  // Too little address space to map the Japanese face: the face is there, memory is not.
+  const fs::path path = folder_ / "picture.png";
+  const ProgramRun run =
+      RunProgram("--seed 0 --figure 1 --output " + path.string(),
+                 "XDG_CACHE_HOME=" + (folder_ / "cache").string(), "prlimit --as=20480000");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_TRUE(run.err.starts_with("yokudeki: warning: not enough memory to open the font file '"))
+      << run.err;
+  EXPECT_EQ(run.err.find("no Japanese font"), std::string::npos) << run.err;
+}
+
 TEST_F(ProgramTest, AnUnreadableFontIsNamedAndTheNextFaceDraws) {
   // A face fontconfig knows from its cache, spoilt afterwards, as a broken disk or a half
   // finished update would leave it; IPAGothic beside it can still draw.

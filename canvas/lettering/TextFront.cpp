@@ -146,6 +146,7 @@ class Front {
     const TextWarning::Kind kind =
         engine_warning == TextEngineWarning::kNoJapaneseFace   ? TextWarning::Kind::kNoJapaneseFace
         : engine_warning == TextEngineWarning::kUnreadableFont ? TextWarning::Kind::kUnreadableFont
+        : engine_warning == TextEngineWarning::kNoMemory       ? TextWarning::Kind::kNoMemory
                                                                : TextWarning::Kind::kNoFace;
     WarnOnce({.kind = kind, .file = file, .family = family});
   }

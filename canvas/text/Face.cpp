@@ -6,22 +6,26 @@
 #include <hb.h>
 
 #include <algorithm>
+#include <cerrno>
 
-std::unique_ptr<Face> Face::Open(FT_LibraryRec_* library, const FaceFile& file) {
-  if (!library) return nullptr;
+Face::Opening Face::Open(FT_LibraryRec_* library, const FaceFile& file) {
+  if (!library) return {};
   std::unique_ptr<Face> face(new Face);
   face->file_ = file;
-  // One mapping of the file serves FreeType and HarfBuzz alike.
+  // One mapping of the file serves FreeType and HarfBuzz alike; where it cannot be made, or
+  // read into memory instead, the reason is in errno.
+  errno = 0;
   face->file_data_ = hb_blob_create_from_file_or_fail(file.path.c_str());
-  if (!face->file_data_) return nullptr;
+  if (!face->file_data_) return {nullptr, errno == ENOMEM};
   unsigned int length = 0;
   const char* data = hb_blob_get_data(face->file_data_, &length);
-  if (FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(data),
-                         static_cast<FT_Long>(length), file.index, &face->ft_) != 0) {
+  if (const FT_Error error =
+          FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(data),
+                             static_cast<FT_Long>(length), file.index, &face->ft_)) {
     face->ft_ = nullptr;
-    return nullptr;
+    return {nullptr, error == FT_Err_Out_Of_Memory};
   }
-  if (!FT_IS_SCALABLE(face->ft_) || face->ft_->units_per_EM == 0) return nullptr;
+  if (!FT_IS_SCALABLE(face->ft_) || face->ft_->units_per_EM == 0) return {};
   face->units_per_em_ = face->ft_->units_per_EM;
   const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face->ft_, FT_SFNT_OS2));
   if (os2 && os2->usWinAscent + os2->usWinDescent > 0) {
@@ -41,7 +45,7 @@ std::unique_ptr<Face> Face::Open(FT_LibraryRec_* library, const FaceFile& file) 
   face->hb_ = hb_font_create(hb_face);
   hb_face_destroy(hb_face);
   hb_font_set_scale(face->hb_, face->units_per_em_, face->units_per_em_);
-  return face;
+  return {std::move(face)};
 }
 
 Face::~Face() {

@@ -23,8 +23,13 @@ struct CellSize {
 
 class Face {
  public:
-  // Opens the face; null when the file cannot be read or holds no scalable face.
-  static std::unique_ptr<Face> Open(FT_LibraryRec_* library, const FaceFile& file);
+  // Opens the face; null when the file cannot be read or holds no scalable face, with
+  // `no_memory` set where what was missing was memory (so the file itself may be fine).
+  struct Opening {
+    std::unique_ptr<Face> face;
+    bool no_memory = false;
+  };
+  static Opening Open(FT_LibraryRec_* library, const FaceFile& file);
   ~Face();
   Face(const Face&) = delete;
   Face& operator=(const Face&) = delete;

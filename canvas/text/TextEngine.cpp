@@ -51,35 +51,42 @@ class Engine {
     if (!host_.remembered || !host_.remembered(host_.context, family.c_str(), &remembered)) {
       return nullptr;
     }
-    std::string unreadable;
+    Unopened unopened;
     const Face* face =
-        FirstThatOpens({{remembered.path, remembered.index, remembered.family}}, unreadable);
+        FirstThatOpens({{remembered.path, remembered.index, remembered.family}}, unopened);
     return face && face->Covers(code_points) ? face : nullptr;
   }
 
+  // A font file that would have served but could not be opened, and whether memory was why.
+  struct Unopened {
+    std::string path;
+    bool no_memory = false;
+  };
+
   // The face fontconfig finds for this name and text; warned of where it is not as it should
-  // be.
+  // be. A face that can draw the text but cannot be opened is named, not taken for missing.
   const Face* Found(const std::string& family, const std::u32string& code_points) {
     const FaceCandidates candidates = FindFaces(family, code_points);
-    std::string unreadable;  // the first font file that would have served but could not be read
-    const Face* face = FirstThatOpens(candidates.covering, unreadable);
-    if (face && !unreadable.empty()) {
-      Warn(TextEngineWarning::kUnreadableFont, unreadable, face->File().family);
-    } else if (face) {
+    Unopened covering, other;
+    const Face* face = FirstThatOpens(candidates.covering, covering);
+    if (face && covering.path.empty()) {
       if (host_.found) {
         const TextFace found{face->File().path.c_str(), face->File().index,
                              face->File().family.c_str()};
         host_.found(host_.context, family.c_str(), &found);
       }
+      return face;
+    }
+    if (!face) face = FirstThatOpens(candidates.partial, other);
+    const Unopened& trouble = covering.path.empty() ? other : covering;
+    const std::string drawing = face ? face->File().family : "";
+    if (face && covering.path.empty()) {
+      Warn(TextEngineWarning::kNoJapaneseFace, face->File().path, drawing);
+    } else if (!trouble.path.empty()) {
+      Warn(trouble.no_memory ? TextEngineWarning::kNoMemory : TextEngineWarning::kUnreadableFont,
+           trouble.path, drawing);
     } else {
-      face = FirstThatOpens(candidates.partial, unreadable);
-      if (face) {
-        Warn(TextEngineWarning::kNoJapaneseFace, face->File().path, face->File().family);
-      } else if (!unreadable.empty()) {
-        Warn(TextEngineWarning::kUnreadableFont, unreadable, "");
-      } else {
-        Warn(TextEngineWarning::kNoFace, "", "");
-      }
+      Warn(TextEngineWarning::kNoFace, "", "");
     }
     return face;
   }
@@ -88,16 +95,15 @@ class Engine {
     if (host_.warn) host_.warn(host_.context, warning, file.c_str(), family.c_str());
   }
 
-  // The first face of `files` that can be read; the path of the first that cannot goes to
-  // `unreadable`, if that is still empty.
-  const Face* FirstThatOpens(const std::vector<FaceFile>& files, std::string& unreadable) {
+  // The first face of `files` that can be opened; the first that cannot goes to `unopened`, if
+  // that is still empty.
+  const Face* FirstThatOpens(const std::vector<FaceFile>& files, Unopened& unopened) {
     for (const FaceFile& file : files) {
       const std::string key = file.path + "#" + std::to_string(file.index);
       if (auto open = open_.find(key); open != open_.end()) return open->second.get();
-      if (std::unique_ptr<Face> face = Face::Open(library_, file)) {
-        return open_.emplace(key, std::move(face)).first->second.get();
-      }
-      if (unreadable.empty()) unreadable = file.path;
+      Face::Opening opening = Face::Open(library_, file);
+      if (opening.face) return open_.emplace(key, std::move(opening.face)).first->second.get();
+      if (unopened.path.empty()) unopened = {file.path, opening.no_memory};
     }
     return nullptr;
   }

@@ -38,6 +38,7 @@ enum class TextEngineWarning : std::int32_t {
   kNoJapaneseFace,  // no Japanese face can draw the text: `family` draws it as well as it can
   kUnreadableFont,  // the font `file` cannot be read: `family` draws instead, if not empty
   kNoFace,          // no face at all can be read: the text is left out
+  kNoMemory,        // as kUnreadableFont, but what was missing to open `file` was memory
 };
 
 // What the program gives the engine when it loads it. The engine calls these on the thread
