@@ -324,6 +324,22 @@ TEST_F(ProgramTest, APngLibraryThatCannotBeLoadedFailsOnlyTheFile) {
   EXPECT_EQ(version.exit_code, 0) << version.err;
 }
 
+TEST_F(ProgramTest, AReplacementThatCannotKeepThePermissionsIsNotPutInPlace) {
+  // The file is to keep its permissions: where they cannot be given to the new one, the old
+  // file stays as it was, and the run says why.
+  const fs::path file = folder_ / "private.png";
+  std::ofstream(file) << "old";
+  fs::permissions(file, fs::perms(0600));
+  const ProgramRun run = RunProgram(
+      "--seed 0 --output " + file.string(),
+      std::string("ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=") + YOKUDEKI_FAILING_FCHMOD);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.err.find("Operation not permitted"), std::string::npos) << run.err;
+  EXPECT_TRUE(Slurp(file) == "old") << "replaced";
+  EXPECT_EQ(fs::status(file).permissions(), fs::perms(0600));
+  EXPECT_EQ(Entries(folder_), std::vector<std::string>{"private.png"});
+}
+
 TEST_F(ProgramTest, AFileWeMayNotWriteIsRefusedAsARedirectionWould) {
   // Root may write anything, so the program runs as an ordinary user where the test is root.
   const bool root = geteuid() == 0;
