@@ -2,15 +2,29 @@
 # The installer under Wine, run quietly as a deployment would: it installs for the user with no
 # administrator, leaves a Start-menu shortcut that starts the program and an entry in the
 # user's Apps list, puts the program on the user's PATH and App Paths, and its quiet uninstall
-# leaves nothing behind: the PATH is as it was, whatever the user added meanwhile.
+# leaves nothing behind: the PATH is as it was, whatever its length and whatever the user added
+# meanwhile. Installing and uninstalling close a picture that is up.
 # Usage: InstallerTest.sh WINE_SCRIPT PREFIX WINDOWS_BUILD_DIR
 set -eu
 wine=$1 prefix=$2 build=$3
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
 failures=0
 fail() { printf "FAIL: %s\n" "$*"; failures=$((failures + 1)); }
 run() { "$wine" exec "$prefix" "$@" </dev/null 2>>"$scratch/wine.log"; }
+
+# An X server of the test's own, for the picture that is up while installing; Wine's desktop
+# process, which the prefix may have started without one, is started again under it.
+Xvfb -displayfd 5 -nolisten tcp -screen 0 640x480x24 5>"$scratch/display" >/dev/null 2>&1 &
+xvfb=$!
+for wait in $(seq 1 200); do
+  [ -s "$scratch/display" ] && break
+  sleep 0.1
+done
+DISPLAY=":$(cat "$scratch/display")"
+export DISPLAY
+trap 'kill "$xvfb" 2>/dev/null; "$wine" stop "$prefix"; rm -rf "$scratch"' EXIT
+"$wine" stop "$prefix"
+"$wine" start "$prefix"
 
 (cd "$build" && cpack -G NSIS -B "$scratch" >/dev/null)
 installer=$(ls "$scratch"/yokudeki-*-win64.exe)
@@ -40,6 +54,9 @@ for file in yokudeki.exe yokudeki.com README.md LICENSE Uninstall.exe; do
   [ -f "$folder/$file" ] || fail "not installed: $file"
 done
 [ -f "$shortcut" ] || fail "no Start-menu shortcut"
+# The shortcut stays inside the prefix: Wine's menu builder is off, so the host's menu is as it was.
+find "$HOME/.local/share/applications" -path '*wine*' -name '*yokudeki*' 2>/dev/null | grep -q . &&
+  fail "the test wrote yokudeki into the host's menu"
 
 # The shortcut: its target, and its icon, the program's smooth icon group (index 1). Wine's
 # `start` passes no arguments through a shortcut, so the program is started at the target the
@@ -107,22 +124,95 @@ run reg query "$key" >/dev/null 2>&1 && fail "the Apps entry is left behind"
 run reg query "$app_paths" >/dev/null 2>&1 && fail "App Paths are left behind"
 [ "$(user_path)" = "$before" ] || fail "the PATH after the uninstall: $(user_path)"
 
-# A user with a PATH of their own (of the plain string type, which Windows also knows), who adds
-# to it while the program is installed: the uninstall takes away only the program's folder,
-# and keeps the type.
-run reg add "$environment" /v Path /t REG_SZ /d 'C:\before;C:\tools;' /f >/dev/null
-run "$installer" /S || fail "the second silent install failed"
-added=$(user_path)
-case $added in
-  *'REG_SZ    C:\before;C:\tools;;'*'\yokudeki') ;;
-  *) fail "the PATH after the second install: $added" ;;
-esac
-run reg add "$environment" /v Path /t REG_SZ /d "${added#*REG_SZ    };D:\later" /f >/dev/null
-run "$quiet" /S || fail "the second silent uninstall failed"
+# A user with a PATH of their own, of either type, of any length (the installer's own strings
+# hold 1,023 characters), ending in ";" or not, with our folder on it already or not: the
+# install adds the folder once, after one ";" where one is needed; the uninstall takes away
+# exactly what the install added, and only that. Each line: type|PATH before|what the install
+# puts before the folder, or "-" where it adds nothing ("long:N" for N characters of entries).
+long_path() {
+  python3 -c "import sys; n=int(sys.argv[1]); p=(';'.join('C:\\\\dir%04d' % i for i in range(n)))[:n]; print(p[:-1] + 'x' if p.endswith(';') else p)" "$1"
+}
+own=$(printf '%s' "$windows_folder" | tr '[:lower:]' '[:upper:]')
+while IFS='|' read -r type path before_ours; do
+  case $path in long:*) path=$(long_path "${path#long:}") ;; esac
+  run reg add "$environment" /v Path /t "$type" /d "$path" /f >/dev/null
+  run "$installer" /S || fail "the silent install failed with a PATH of ${#path}"
+  expected="    Path    $type    $path$before_ours$windows_folder"
+  [ "$before_ours" = - ] && expected="    Path    $type    $path"
+  [ "$(user_path)" = "$expected" ] ||
+    fail "the PATH of ${#path} after the install: $(user_path | cut -c 1-60)...$(user_path | rev | cut -c 1-60 | rev)"
+  run "$quiet" /S || fail "the silent uninstall failed with a PATH of ${#path}"
+  uninstalled
+  [ "$(user_path)" = "    Path    $type    $path" ] ||
+    fail "the PATH of ${#path} after the uninstall: $(user_path | rev | cut -c 1-60 | rev)"
+done <<CASES
+REG_EXPAND_SZ|long:1023|;
+REG_EXPAND_SZ|long:1024|;
+REG_SZ|long:4000|;
+REG_SZ|C:\before;C:\tools;|
+REG_EXPAND_SZ|C:\before;$own;D:\after|-
+CASES
+
+# The user adds to the PATH while the program is installed: the uninstall keeps that.
+run reg add "$environment" /v Path /t REG_SZ /d 'C:\before;C:\tools' /f >/dev/null
+run "$installer" /S || fail "the install before the user's change failed"
+run reg add "$environment" /v Path /t REG_SZ /d "C:\\before;C:\\tools;$windows_folder;D:\\later" \
+  /f >/dev/null
+run "$quiet" /S || fail "the uninstall after the user's change failed"
 uninstalled
-[ "$(user_path)" = '    Path    REG_SZ    C:\before;C:\tools;;D:\later' ] ||
-  fail "the PATH after the second uninstall: $(user_path)"
+[ "$(user_path)" = '    Path    REG_SZ    C:\before;C:\tools;D:\later' ] ||
+  fail "the PATH after the user's change and the uninstall: $(user_path)"
+
+# A PATH the installer cannot read as a string is left exactly as it is, and a silent install
+# says so by its status; the program is installed all the same.
+run reg add "$environment" /v Path /t REG_MULTI_SZ /d 'C:\odd' /f >/dev/null
+odd=$(user_path)
+status=0
+run "$installer" /S || status=$?
+[ "$status" -ne 0 ] || fail "an install that could not change the PATH exited 0"
+[ "$(user_path)" = "$odd" ] || fail "an unreadable PATH was changed: $(user_path)"
+[ -f "$folder/yokudeki.exe" ] || fail "the program is not installed beside an unreadable PATH"
+run "$quiet" /S || true
+uninstalled
 run reg delete "$environment" /v Path /f >/dev/null 2>&1 || true
+
+# The picture is up while an older build is installed over it, and while it is uninstalled:
+# it is closed (as its window manager would close it: status 0), and no file of the old build,
+# nor any file at all after the uninstall, is left.
+picture_up() {
+  (
+    status=0
+    run "$program" || status=$?
+    echo "$status" >"$scratch/picture-status"
+  ) &
+  for wait in $(seq 1 300); do
+    xwininfo -root -children 2>/dev/null | grep -q '450x450' && return 0
+    sleep 0.1
+  done
+  fail "the picture did not come up"
+}
+picture_ended() {
+  for wait in $(seq 1 300); do
+    [ -s "$scratch/picture-status" ] && break
+    sleep 0.1
+  done
+  [ "$(cat "$scratch/picture-status" 2>/dev/null)" = 0 ] ||
+    fail "the picture did not end with status 0: $(cat "$scratch/picture-status" 2>/dev/null)"
+  rm -f "$scratch/picture-status"
+}
+run "$installer" /S || fail "the install for the running picture failed"
+program="$windows_folder\\yokudeki.exe"
+printf 'of an older build' >>"$folder/yokudeki.exe"
+picture_up
+run "$installer" /S || fail "the install over the running picture failed"
+picture_ended
+grep -q 'of an older build' "$folder/yokudeki.exe" && fail "the old yokudeki.exe is left in place"
+picture_up
+run "$quiet" /S || fail "the uninstall of the running picture failed"
+uninstalled
+picture_ended
+[ -d "$folder" ] && fail "left behind beside the running picture: $(ls "$folder")"
+run reg query "$key" >/dev/null 2>&1 && fail "the Apps entry is left behind"
 
 [ "$failures" -eq 0 ] && echo "installer checks passed"
 exit "$failures"
