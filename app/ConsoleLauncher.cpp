@@ -3,6 +3,8 @@
 // come after the prompt, and its exit status would be lost. Typed as `yokudeki`, this console
 // program is found first (.COM comes before .EXE in PATHEXT); it runs yokudeki.exe beside it
 // with the same arguments and the same standard streams, waits, and ends with its exit status.
+// Found by the Run box or Explorer, it has a console nobody reads: it lets it go, and the
+// program behaves as yokudeki.exe started there would.
 
 // clang-format off
 // Ours before <windows.h>: its macros would rename our own.
@@ -33,6 +35,14 @@ const wchar_t* Arguments(const wchar_t* line) {
 // waits for it. (A handler, not the inherited "ignore Ctrl+C" flag, which the child would get.)
 BOOL WINAPI LeaveToTheProgram(DWORD) { return TRUE; }
 
+// True when this program is alone on its console: Windows made the console for it, as it does
+// when the Run box or Explorer finds `yokudeki` as yokudeki.com (PATH comes before App Paths,
+// and .COM before .EXE), and nobody is there to read it.
+bool AloneOnItsConsole() {
+  DWORD processes[2];
+  return GetConsoleProcessList(processes, 2) == 1;
+}
+
 }  // namespace
 
 int main() {
@@ -50,20 +60,28 @@ int main() {
   const std::size_t dot = program.find_last_of(L'.');
   program = program.substr(0, dot) + L".exe";
 
-  // Ctrl+C and a closing console reach yokudeki.exe too, which ends by them as it would by a
-  // signal on Linux; this program waits for that and passes the status on.
-  SetConsoleCtrlHandler(LeaveToTheProgram, TRUE);
-
   std::wstring command = L"\"" + program + L"\" " + Arguments(GetCommandLineW());
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  // Started with a console of its own, it is yokudeki.exe started from Explorer: the console
+  // goes (and its window with it), and the program starts as it would by itself, with nothing
+  // to write to, so that help and messages show in its boxes. At a prompt, it shares the
+  // prompt's console and standard streams.
+  const bool alone = AloneOnItsConsole();
+  if (alone) {
+    FreeConsole();
+  } else {
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    // Ctrl+C and a closing console reach yokudeki.exe too, which ends by them as it would by
+    // a signal on Linux; this program waits for that and passes the status on.
+    SetConsoleCtrlHandler(LeaveToTheProgram, TRUE);
+  }
   PROCESS_INFORMATION child{};
-  if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                      &startup, &child)) {
+  if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, !alone, 0, nullptr,
+                      nullptr, &startup, &child)) {
     const std::string why = SystemMessage(GetLastError());
     [[maybe_unused]] const Outcome said = WriteText(
         stderr, "yokudeki: " +

@@ -636,6 +636,33 @@ TEST_F(WindowsWindowTest, WithoutAConsoleHelpAndVersionShowInAnInformationBox) {
   }
 }
 
+TEST_F(WindowsWindowTest, FoundByTheRunBoxTheLauncherActsAsTheProgram) {
+  // `start yokudeki`, as the Run box and Explorer look the name up, finds yokudeki.com first and
+  // gives it a console of its own: that console goes, and the help shows in the program's box.
+  const std::string com = fs::path(kExe).replace_extension(".com").string();
+  Client program(*server_, {kWine, "exec", kPrefix, "start", "/wait", "/unix", com, "--help"});
+  std::optional<ShownWindow> box;
+  ASSERT_TRUE(WaitUntil([&] { return (box = TitledWindow(*server_, "yokudeki")).has_value(); },
+                        kWineWindowDeadline))
+      << "no box";
+  // Nothing but the box is shown: no console window beside it.
+  for (Window window : WindowsBelowRoot(server_->Connection())) {
+    XWindowAttributes attributes;
+    if (window == box->id || !XGetWindowAttributes(server_->Connection(), window, &attributes) ||
+        attributes.map_state != IsViewable || attributes.width <= 1) {
+      continue;
+    }
+    ADD_FAILURE() << "a window beside the box: " << TitleOf(*server_, window);
+  }
+  WaitUntil([&] {
+    server_->RunClient("xdotool key --window " + std::to_string(box->id) + " Return");
+    return Ended(program.Pid());
+  });
+  const std::optional<int> status = program.WaitForExit(kWineExitDeadline);
+  ASSERT_TRUE(status) << "still running after OK";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+}
+
 TEST_F(WindowsWindowTest, WithoutAConsoleAWarningHoldsNothingBack) {
   // Scale 3 makes the window larger than this 1024 × 768 screen, which is warned of: at a
   // prompt on standard error, and without one never in a box before the picture.
