@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "Translation.h"
+#include "Unicode.h"
 
 namespace {
 
@@ -23,12 +24,34 @@ std::string_view JapaneseCatalogue() {
   return {static_cast<const char*>(bytes), SizeofResource(program, found)};
 }
 
-// True when the user is to read Japanese.
-bool Japanese() {
-  if (const char* language = std::getenv("LANGUAGE"); language && *language) {
-    return std::string_view(language).starts_with("ja");
+// True when standard output or error goes to a file or a pipe, which takes text in the
+// console's code page, and that code page cannot hold the Japanese messages: 437, 850 or 1252,
+// say, where they would come out as question marks. A console takes any text, and so does a box.
+bool OutputCannotCarryJapanese() {
+  // Characters of every kind the Japanese messages use: kana, kanji, their punctuation.
+  constexpr std::string_view kSample = "よくできました、漢字「」（）。ー";
+  for (const DWORD which : {STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+    const HANDLE handle = GetStdHandle(which);
+    DWORD mode = 0;
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE || GetConsoleMode(handle, &mode)) {
+      continue;
+    }
+    const DWORD type = GetFileType(handle);
+    if ((type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE) &&
+        !CodePageHolds(OutputCodePage(), kSample)) {
+      return true;
+    }
   }
-  return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE;
+  return false;
+}
+
+// True when the user is to read Japanese, and can where the messages go.
+bool Japanese() {
+  bool chosen = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE;
+  if (const char* language = std::getenv("LANGUAGE"); language && *language) {
+    chosen = std::string_view(language).starts_with("ja");
+  }
+  return chosen && !OutputCannotCarryJapanese();
 }
 
 // A .mo file: a magic number, the number of messages, and two tables of (length, offset), of

@@ -33,6 +33,21 @@ std::string ToCodePage(std::string_view text, unsigned code_page) {
   return bytes;
 }
 
+unsigned OutputCodePage() {
+  const UINT console = GetConsoleOutputCP();
+  return console ? console : GetOEMCP();
+}
+
+bool CodePageHolds(unsigned code_page, std::string_view text) {
+  // UTF-8 and GB18030 hold everything (and take no question of what they could not).
+  if (code_page == CP_UTF8 || code_page == 54936 || text.empty()) return true;
+  const std::wstring wide = ToUtf16(text);
+  BOOL lost = FALSE;
+  const int length = WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, wide.data(),
+                                         static_cast<int>(wide.size()), nullptr, 0, nullptr, &lost);
+  return length > 0 && !lost;
+}
+
 std::string SystemMessage(std::uint32_t error) {
   wchar_t* text = nullptr;
   const DWORD length = FormatMessageW(

@@ -16,5 +16,12 @@ std::string ToUtf8(std::wstring_view text);
 // vanishes.
 std::string ToCodePage(std::string_view text, unsigned code_page);
 
+// The code page a console program writes files and pipes in: its console's, or where it has
+// none, the one a console of this system starts with.
+unsigned OutputCodePage();
+
+// True when the code page `code_page` holds every character of UTF-8 `text` as itself.
+bool CodePageHolds(unsigned code_page, std::string_view text);
+
 // The system's words for a Windows error code, on one line without its closing full stop.
 std::string SystemMessage(std::uint32_t error);

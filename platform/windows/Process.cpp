@@ -56,13 +56,6 @@ std::vector<std::string> ProgramArguments(int, char**) {
 
 namespace {
 
-// The code page a console program writes files and pipes in: its console's, or where it has
-// none, the one a console of this system starts with.
-UINT OutputCodePage() {
-  const UINT console = GetConsoleOutputCP();
-  return console ? console : GetOEMCP();
-}
-
 // Shows `text` in a box of its own, where there is nowhere else to show it.
 void ShowInBox(std::string_view text, bool error) {
   // Without the trailing line break, which a box would show as an empty line.

@@ -336,29 +336,34 @@ TEST_F(WindowsProgramTest, TheLaunchersOwnMessageNamesTheProgramAndTheReason) {
   EXPECT_TRUE(said.ends_with("\n") && said.find("error 2") == std::string::npos) << said;
 }
 
-TEST_F(WindowsProgramTest, SpeaksJapaneseWhenTheUserDoes) {
+TEST_F(WindowsProgramTest, SpeaksJapaneseWhenTheUserDoesAndTheOutputCanCarryIt) {
+  const char* japanese_error =
+      "yokudeki: '9' は --scale の値として無効です。1、2、3、4 のいずれかを指定してください\n"
+      "詳しくは 'yokudeki --help' を実行してください。\n";
+  const char* english_error =
+      "yokudeki: --scale takes 1, 2, 3 or 4, not '9'\n"
+      "Try 'yokudeki --help' for more information.\n";
+  // In a file, as the console's code page has it: Japanese (932) or Western (437), where
+  // Japanese would be nothing but question marks, and English is spoken instead.
   struct Case {
+    std::string locale;
     const char* environment;
+    const char* charset;
     const char* usage_error;
     const char* help_start;
   } cases[] = {
-      {"LANGUAGE=ja",
-       "yokudeki: '9' は --scale の値として無効です。1、2、3、4 のいずれかを指定してください\n"
-       "詳しくは 'yokudeki --help' を実行してください。\n",
-       "使い方: yokudeki [オプション]...\n"},
-      {"LANGUAGE=en",
-       "yokudeki: --scale takes 1, 2, 3 or 4, not '9'\n"
-       "Try 'yokudeki --help' for more information.\n",
-       "Usage: yokudeki [OPTION]...\n"},
+      {"ja_JP", "LANGUAGE=ja", "CP932", japanese_error, "使い方: yokudeki [オプション]...\n"},
+      {"ja_JP", "LANGUAGE=en", "CP932", english_error, "Usage: yokudeki [OPTION]...\n"},
+      {"en_US", "LANGUAGE=ja", "CP437", english_error, "Usage: yokudeki [OPTION]...\n"},
   };
   for (const Case& c : cases) {
-    // In a file, as the Japanese console's code page has it.
-    const std::string environment = UnderLocale("ja_JP") + " " + c.environment;
+    SCOPED_TRACE(c.locale + " " + c.environment);
+    const std::string environment = UnderLocale(c.locale) + " " + c.environment;
     const ExeRun wrong = RunExe("--scale 9", folder_, environment);
-    EXPECT_EQ(wrong.exit_code, 2) << c.environment;
-    EXPECT_EQ(Decoded(wrong.err, "CP932"), c.usage_error) << c.environment;
+    EXPECT_EQ(wrong.exit_code, 2);
+    EXPECT_EQ(Decoded(wrong.err, c.charset), c.usage_error);
     const ExeRun help = RunExe("--help", folder_, environment);
-    EXPECT_TRUE(Decoded(help.out, "CP932").starts_with(c.help_start)) << help.out;
+    EXPECT_TRUE(Decoded(help.out, c.charset).starts_with(c.help_start)) << help.out;
     // The help of Windows speaks of Windows.
     EXPECT_EQ(help.out.find("Xft.dpi"), std::string::npos) << help.out;
     EXPECT_EQ(help.out.find("GDK_SCALE"), std::string::npos) << help.out;
