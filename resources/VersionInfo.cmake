@@ -12,6 +12,7 @@ set(YOKUDEKI_CODE_PAGE 932)     # Shift-JIS
 set(YOKUDEKI_FILE_FLAGS "VS_FF_PRIVATEBUILD")
 set(YOKUDEKI_FILE_TYPE "VFT_APP")
 set(YOKUDEKI_COMPANY_NAME "yokudeki developers")
-set(YOKUDEKI_FILE_DESCRIPTION "よくできました: a reward picture that stands on the desktop")
+# In Japanese, as the resource's language says.
+set(YOKUDEKI_FILE_DESCRIPTION "よくできました: デスクトップの上に浮かんで見えるごほうびの絵")
 # yokudeki.com's, the program as the command line runs it on Windows.
-set(YOKUDEKI_CONSOLE_DESCRIPTION "よくできました at the command line: runs yokudeki.exe and waits for it")
+set(YOKUDEKI_CONSOLE_DESCRIPTION "よくできました（コマンドライン用）: yokudeki.exe を実行して終了を待ちます")

@@ -105,8 +105,14 @@ class Win32Window final : public PictureWindow {
         CreateWindowExW(layered_ ? WS_EX_LAYERED : 0, kClassName, L"", WS_POPUP, place.window.x,
                         place.window.y, width_, height_, nullptr, nullptr, instance, this);
     if (!window_) {
-      return Failure{
-          Format(_("cannot create the window: %s"), SystemMessage(GetLastError()).c_str())};
+      // Kept before anything else runs: looking up the message's translation calls the system
+      // too, which sets the error anew.
+      const DWORD error = GetLastError();
+      if (error == 0) {
+        return Failure{_("cannot create the window, and the system gives no reason; is the "
+                         "desktop running?")};
+      }
+      return Failure{Format(_("cannot create the window: %s"), SystemMessage(error).c_str())};
     }
     console_signals_.emplace();
     return OpenWindow{WarningsOf(choice, place)};

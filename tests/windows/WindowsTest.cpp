@@ -322,6 +322,17 @@ TEST_F(WindowsProgramTest, TextInFilesAndPipesIsInTheConsolesCodePage) {
   EXPECT_NE(help.out.find("each picture pixel as N x N pixels"), std::string::npos) << help.out;
 }
 
+TEST_F(WindowsProgramTest, AWindowThatCannotBeMadeIsSaidSoWithWhatToCheck) {
+  // Wine's desktop process, started without a display as these tests start it, makes no
+  // windows, and Windows gives no reason for that: the reason is not "Success".
+  const ExeRun run = RunExe("--seed 0 --timeout 1", folder_, "DISPLAY=");
+  if (run.exit_code == 0) GTEST_SKIP() << "this prefix's desktop has a display";
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err,
+            "yokudeki: cannot create the window, and the system gives no reason; is the desktop "
+            "running?\n");
+}
+
 TEST_F(WindowsProgramTest, TheLaunchersOwnMessageNamesTheProgramAndTheReason) {
   // yokudeki.com on its own, its program not beside it.
   fs::copy_file(fs::path(kExe).replace_extension(".com"), folder_ / "yokudeki.com");
