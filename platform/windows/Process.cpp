@@ -13,6 +13,7 @@
 #include <cstring>
 #include <optional>
 
+#include "BoxLayout.h"
 #include "Unicode.h"
 #include "WindowsPaths.h"
 
@@ -63,7 +64,7 @@ void ShowInBox(std::string_view text, bool error) {
   MSGBOXPARAMSW box{};
   box.cbSize = sizeof box;
   box.hInstance = GetModuleHandleW(nullptr);
-  const std::wstring wide = ToUtf16(text);
+  const std::wstring wide = ToUtf16(LaidOutForABox(text));
   box.lpszText = wide.c_str();
   box.lpszCaption = L"yokudeki";
   box.dwStyle = MB_OK | (error ? MB_ICONERROR : MB_USERICON);
