@@ -72,9 +72,6 @@ std::string Describe(const TextWarning& warning) {
                  : Format(_("not enough memory to open the font file %s; drawing text with "
                             "\"%s\""),
                           Quoted(warning.file).c_str(), warning.family.c_str());
-    case TextWarning::Kind::kSubstitutedFace:
-      return Format(_("the font \"%s\" is not installed; drawing text with \"%s\" instead"),
-                    warning.asked.c_str(), warning.family.c_str());
     case TextWarning::Kind::kNoTextEngine:
       return Format(_("cannot load the text engine %s (%s); text is left out"),
                     Quoted(warning.file).c_str(), warning.reason.c_str());

@@ -18,17 +18,15 @@ void SaveTextCaches();
 
 struct TextWarning {
   enum class Kind {
-    kNoJapaneseFace,   // no Japanese face can draw the text: `family` draws it as well as it can
-    kUnreadableFont,   // the font `file` could not be read: `family` draws instead, if not empty
-    kNoFace,           // no face at all can be read: text is left out
-    kSubstitutedFace,  // the face `asked` is not installed: the Japanese `family` stands in
-    kNoTextEngine,     // the text engine `file` cannot be loaded, for the `reason`: no text
-    kNoMemory,         // as kUnreadableFont, but what was missing to open `file` was memory
+    kNoJapaneseFace,  // no Japanese face can draw the text: `family` draws it as well as it can
+    kUnreadableFont,  // the font `file` could not be read: `family` draws instead, if not empty
+    kNoFace,          // no face at all can be read: text is left out
+    kNoTextEngine,    // the text engine `file` cannot be loaded, for the `reason`: no text
+    kNoMemory,        // as kUnreadableFont, but what was missing to open `file` was memory
   };
   Kind kind = Kind::kNoFace;
   std::string file = {};    // a font file, or the text engine's module
   std::string family = {};  // the face that draws instead
-  std::string asked = {};   // the face asked for
   std::string reason = {};  // why, in the user's language
 };
 // Where the text drawing sends its one warning. Without a handler the warning is kept silent.

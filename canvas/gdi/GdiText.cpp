@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -38,46 +39,64 @@ int CALLBACK FirstJapaneseFace(const LOGFONTW* font, const TEXTMETRICW*, DWORD t
   return 0;
 }
 
-// The face that draws `face` here: itself where it is installed, else the first installed of
-// the Japanese gothic faces every Windows 10 and 11 has or may have, else any face for
-// Japanese.
-std::optional<std::wstring> Choose(const std::wstring& face, std::wstring& fallback) {
+// True when `face` has a glyph of its own for every character of the praise: the system's
+// fallback to another face is then not needed, nor (where no face has them) of any help.
+bool DrawsThePraise(HDC dc, const std::wstring& face) {
+  LOGFONTW wanted{};
+  wanted.lfHeight = -16;
+  wanted.lfCharSet = DEFAULT_CHARSET;
+  face.copy(wanted.lfFaceName, LF_FACESIZE - 1);
+  const HFONT font = CreateFontIndirectW(&wanted);
+  if (!font) return false;
+  const HGDIOBJ previous = SelectObject(dc, font);
+  constexpr wchar_t kPraise[] = L"よくできました！";
+  constexpr int kLength = static_cast<int>(std::size(kPraise)) - 1;
+  WORD glyphs[kLength];
+  const bool all =
+      GetGlyphIndicesW(dc, kPraise, kLength, glyphs, GGI_MARK_NONEXISTING_GLYPHS) == kLength &&
+      std::none_of(std::begin(glyphs), std::end(glyphs), [](WORD g) { return g == 0xFFFF; });
+  SelectObject(dc, previous);
+  DeleteObject(font);
+  return all;
+}
+
+// The face that draws `face` here: itself where it is installed and can draw the praise, else
+// the first installed of the Japanese gothic faces every Windows 10 and 11 has or may have (the
+// face asked for is an optional feature of an English Windows), else any face for Japanese
+// that can; nullopt where none can.
+std::optional<std::wstring> Choose(const std::wstring& face) {
   HDC dc = CreateCompatibleDC(nullptr);
   std::optional<std::wstring> chosen;
-  if (Installed(dc, face)) {
-    chosen = face;
-  } else {
-    for (const wchar_t* candidate : {L"Yu Gothic", L"Meiryo", L"ＭＳ ゴシック", L"MS UI Gothic"}) {
-      if (Installed(dc, candidate)) {
-        fallback = candidate;
-        break;
-      }
+  for (const std::wstring& candidate :
+       {face, std::wstring(L"Yu Gothic"), std::wstring(L"Meiryo"), std::wstring(L"ＭＳ ゴシック"),
+        std::wstring(L"MS UI Gothic")}) {
+    if (Installed(dc, candidate) && DrawsThePraise(dc, candidate)) {
+      chosen = candidate;
+      break;
     }
-    if (fallback.empty()) {
-      LOGFONTW japanese{};
-      japanese.lfCharSet = SHIFTJIS_CHARSET;
-      EnumFontFamiliesExW(dc, &japanese, FirstJapaneseFace, reinterpret_cast<LPARAM>(&fallback), 0);
-    }
+  }
+  if (!chosen) {
+    std::wstring japanese_face;
+    LOGFONTW japanese{};
+    japanese.lfCharSet = SHIFTJIS_CHARSET;
+    EnumFontFamiliesExW(dc, &japanese, FirstJapaneseFace, reinterpret_cast<LPARAM>(&japanese_face),
+                        0);
+    if (!japanese_face.empty() && DrawsThePraise(dc, japanese_face)) chosen = japanese_face;
   }
   DeleteDC(dc);
   return chosen;
 }
 
-// The face to draw `face` with, found once per face name.
+// The face to draw `face` with, found once per face name. Another face standing in is no news
+// to the user; a praise that no face can draw is.
 std::wstring FaceFor(const std::wstring& face) {
   std::optional<TextWarning> warning;
   std::wstring drawn;
   {
     std::lock_guard lock(text_mutex);
     if (auto known = chosen_faces.find(face); known != chosen_faces.end()) return known->second;
-    std::wstring fallback;
-    if (Choose(face, fallback)) {
-      drawn = face;
-    } else if (!fallback.empty()) {
-      drawn = fallback;
-      warning = TextWarning{.kind = TextWarning::Kind::kSubstitutedFace,
-                            .family = ToUtf8(fallback),
-                            .asked = ToUtf8(face)};
+    if (std::optional<std::wstring> chosen = Choose(face)) {
+      drawn = *chosen;
     } else {
       drawn = face;  // GDI draws it with what it has
       warning = TextWarning{.kind = TextWarning::Kind::kNoJapaneseFace, .family = ToUtf8(face)};

@@ -447,25 +447,21 @@ TEST_F(WindowsProgramTest, AHiddenFileStaysHiddenWhenReplaced) {
   EXPECT_EQ(Entries(folder_), std::vector<std::string>{"hidden.png"});
 }
 
-TEST_F(WindowsProgramTest, WithoutTheWindowsFaceAJapaneseFaceStandsInWithOneWarning) {
-  // Without the prefix's stand-in for "ＭＳ Ｐゴシック", Wine has no such face, as a Windows
-  // without it would not.
+TEST_F(WindowsProgramTest, WithoutTheWindowsFaceAJapaneseFaceStandsInQuietly) {
+  // Without the prefix's stand-in for "ＭＳ Ｐゴシック", Wine has no such face, as an English
+  // Windows without its optional Japanese fonts has none: another Japanese face has every glyph
+  // of the praise, so there is nothing to warn of.
   const std::string wine = std::string(kWine) + " run " + kPrefix + " ";
   ASSERT_EQ(std::system((wine + "reg delete 'HKCU\\Software\\Wine\\Fonts\\Replacements' /f "
                                 ">/dev/null 2>&1")
                             .c_str()),
             0);
-  // The face's name in a file, as a Japanese console's code page has it.
   const ExeRun run = RunExe("--seed 0 --figure 1 --output picture.png", folder_,
                             UnderLocale("ja_JP") + " LANGUAGE=en");
   // Put the stand-in back for the other tests.
   EXPECT_EQ(std::system((std::string(kWine) + " start " + kPrefix).c_str()), 0);
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_TRUE(Decoded(run.err, "CP932")
-                  .starts_with("yokudeki: warning: the font \"ＭＳ Ｐゴシック\" is not "
-                               "installed; drawing text with \""))
-      << run.err;
-  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_EQ(run.err, "");
   const std::optional<PngImage> image = ReadPng(folder_ / "picture.png");
   ASSERT_TRUE(image);
   // The praise and the prompt are still written, in the lettering's colour.
