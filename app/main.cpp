@@ -164,8 +164,13 @@ int main(int argc, char** argv) {
       options.output ? DescriptorNamed(*options.output) : std::nullopt;
   if ((descriptor && IsTerminal(*descriptor)) ||
       (options.output && NamesTheConsole(*options.output))) {
+#ifdef _WIN32
+    return UsageError(
+        _("will not write a PNG to the console; redirect standard output, or name a file"));
+#else
     return UsageError(
         _("will not write a PNG to a terminal; redirect standard output, or name a file"));
+#endif
   }
 
   // What is kept between runs: which font file the face resolved to, and the lettering drawn

@@ -59,12 +59,22 @@ namespace {
 
 // Shows `text` in a box of its own, where there is nowhere else to show it.
 void ShowInBox(std::string_view text, bool error) {
-  // Without the trailing line break, which a box would show as an empty line.
+  // Without the trailing line break, which a box would show as an empty line, and without the
+  // program's name before each line, which the box's title says already.
   while (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+  std::string lines;
+  for (std::size_t start = 0; start <= text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    if (line.starts_with("yokudeki: ")) line.remove_prefix(10);
+    lines.append(line).append(end < text.size() ? "\n" : "");
+    start = end + 1;
+  }
   MSGBOXPARAMSW box{};
   box.cbSize = sizeof box;
   box.hInstance = GetModuleHandleW(nullptr);
-  const std::wstring wide = ToUtf16(LaidOutForABox(text));
+  const std::wstring wide = ToUtf16(LaidOutForABox(lines));
   box.lpszText = wide.c_str();
   box.lpszCaption = L"yokudeki";
   box.dwStyle = MB_OK | (error ? MB_ICONERROR : MB_USERICON);

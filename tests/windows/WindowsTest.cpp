@@ -391,7 +391,7 @@ TEST_F(WindowsProgramTest, DevicesAreWrittenInPlaceAndTheConsoleIsRefused) {
   for (const char* console : {"CON", "conout$"}) {
     const ExeRun run = RunExe(std::string("--seed 0 --output ") + console, folder_);
     EXPECT_EQ(run.exit_code, 2) << console;
-    EXPECT_TRUE(run.err.starts_with("yokudeki: will not write a PNG to a terminal")) << run.err;
+    EXPECT_TRUE(run.err.starts_with("yokudeki: will not write a PNG to the console")) << run.err;
   }
 }
 
