@@ -32,7 +32,8 @@ key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\yokudeki'
 # Wine keeps the user's folders under the Unix user's name.
 home="$prefix/drive_c/users/$(id -un)"
 folder="$home/AppData/Local/Programs/yokudeki"
-shortcut="$home/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/yokudeki.lnk"
+# The shortcut and the Apps entry say the name people know it by, in the installer's language.
+shortcut="$home/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Well Done.lnk"
 
 environment='HKCU\Environment'
 app_paths='HKCU\Software\Microsoft\Windows\CurrentVersion\App Paths\yokudeki.exe'
@@ -94,7 +95,7 @@ version=$(run "$exe" --version | head -n 1 | tr -d '\r')
 [ "$version" = "yokudeki 2.1.1.1" ] || fail "the shortcut's program says: $version"
 
 entry=$(run reg query "$key" | tr -d '\r')
-for value in 'DisplayName +REG_SZ +yokudeki$' 'DisplayVersion +REG_SZ +2\.1\.1\.1$' \
+for value in 'DisplayName +REG_SZ +Well Done$' 'DisplayVersion +REG_SZ +2\.1\.1\.1$' \
              'Publisher +REG_SZ +yokudeki developers$' 'DisplayIcon +REG_SZ +.*\\yokudeki\.exe,1$' \
              'QuietUninstallString +REG_SZ +".*\\Uninstall\.exe" /S$' \
              'EstimatedSize +REG_DWORD +0x[0-9a-f]*[1-9a-f][0-9a-f]*$'; do
