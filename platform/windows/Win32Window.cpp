@@ -109,8 +109,9 @@ class Win32Window final : public PictureWindow {
       // too, which sets the error anew.
       const DWORD error = GetLastError();
       if (error == 0) {
-        return Failure{_("cannot create the window, and the system gives no reason; is the "
-                         "desktop running?")};
+        return Failure{
+            _("cannot create the window, and the system gives no reason; is the "
+              "desktop running?")};
       }
       return Failure{Format(_("cannot create the window: %s"), SystemMessage(error).c_str())};
     }
