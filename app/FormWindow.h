@@ -36,5 +36,7 @@ WindowEnd ShowForm(TForm5& form, PictureWindow& window, Transparency transparenc
                    std::optional<int> scale = std::nullopt);
 
 // The exit status for how the window ended: 0 when the user closed it or its time ran out, 1
-// when the display or the window failed. A signal's status is the caller's to give (see main).
+// when the display or the window failed, and 128 + the signal's number for a signal, as a
+// shell reports one (on Linux main ends by the signal itself instead, so that the parent sees
+// it; on Windows this is the status, 130 for Ctrl+C).
 int ExitStatusOf(const WindowEnd& end);

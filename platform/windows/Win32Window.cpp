@@ -170,11 +170,15 @@ class Win32Window final : public PictureWindow {
     // always take it), the form is still activated before anything is painted.
     if (!activated_) Activate();
     UpdateWindow(window_);
-    if (timeout) {
-      SetTimer(window_, kTimeoutTimer,
-               static_cast<UINT>(std::clamp<std::chrono::milliseconds::rep>(timeout->count(), 1,
-                                                                            USER_TIMER_MAXIMUM)),
-               nullptr);
+    // A timeout that cannot be set would never fire: the picture would stay up for good.
+    if (timeout && !SetTimer(window_, kTimeoutTimer,
+                             static_cast<UINT>(std::clamp<std::chrono::milliseconds::rep>(
+                                 timeout->count(), 1, USER_TIMER_MAXIMUM)),
+                             nullptr)) {
+      const DWORD error = GetLastError();
+      handler_ = nullptr;
+      return WindowEnd{WindowEnd::Reason::kError, 0,
+                       Format(_("cannot set the timeout: %s"), SystemMessage(error).c_str())};
     }
     MSG message;
     while (!end_) {
