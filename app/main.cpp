@@ -182,7 +182,9 @@ int main(int argc, char** argv) {
   SystemClock system_clock;
   FixedClock fixed_clock(options.seed.value_or(0));
   const Clock& clock = options.seed ? static_cast<const Clock&>(fixed_clock) : system_clock;
-  TForm5 form(clock, ProgramRandom());
+  // The one generator the program draws from, for the form that draws.
+  Random random;
+  TForm5 form(clock, random);
   form.SetFigureOverride(options.figure);
   return options.output ? SaveToFile(form, options) : ShowInWindow(form, options);
 }

@@ -21,8 +21,3 @@ int Random::DrawBelow(int n) {
   } while (value < bound);
   return static_cast<int>(value % range);
 }
-
-Random& ProgramRandom() {
-  static Random random;
-  return random;
-}

@@ -19,6 +19,3 @@ class Random {
 
   std::uint64_t state_ = 0;
 };
-
-// The one generator the whole program draws from.
-Random& ProgramRandom();
