@@ -30,6 +30,7 @@
 #include "IconProperty.h"
 #include "InputCatcher.h"
 #include "ManagerHints.h"
+#include "PlaceKeeper.h"
 #include "PosixFiles.h"
 #include "Quote.h"
 #include "RenderTarget.h"
