@@ -74,8 +74,11 @@ void XServer::Start(const std::vector<std::string>& command, const std::string& 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 3);
-  std::vector<std::string> arguments = command;
-  arguments.insert(arguments.begin() + 1, {"-displayfd", "3"});
+  // Under setpriv, so that the server ends with the test even where the test ends abruptly:
+  // left behind, it would keep the test runner waiting on its output.
+  std::vector<std::string> arguments = {"setpriv", "--pdeathsig", "KILL", "--"};
+  arguments.insert(arguments.end(), command.begin(), command.end());
+  arguments.insert(arguments.begin() + 5, {"-displayfd", "3"});
   pid_ = Spawn(arguments, host, &actions);
   posix_spawn_file_actions_destroy(&actions);
   close(pipe_ends[1]);

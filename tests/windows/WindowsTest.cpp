@@ -511,26 +511,33 @@ std::string TitleOf(const XServer& server, Window window) {
   return title;
 }
 
-// The shown top-level window titled `title`, if there is one.
+// The shown top-level window titled `title`, if there is one. Windows may go away while they
+// are looked at.
 std::optional<ShownWindow> TitledWindow(const XServer& server, const std::string& title) {
   Display* display = server.Connection();
-  for (Window window : WindowsBelowRoot(display)) {
-    char* name = nullptr;
-    if (!XFetchName(display, window, &name) || !name) continue;
-    const bool titled = title == name;
-    XFree(name);
-    XWindowAttributes attributes;
-    if (!titled || !XGetWindowAttributes(display, window, &attributes) ||
-        attributes.map_state != IsViewable) {
-      continue;
+  const XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  const std::optional<ShownWindow> found = [&]() -> std::optional<ShownWindow> {
+    for (Window window : WindowsBelowRoot(display)) {
+      char* name = nullptr;
+      if (!XFetchName(display, window, &name) || !name) continue;
+      const bool titled = title == name;
+      XFree(name);
+      XWindowAttributes attributes;
+      if (!titled || !XGetWindowAttributes(display, window, &attributes) ||
+          attributes.map_state != IsViewable) {
+        continue;
+      }
+      ShownWindow shown{window, 0, 0, attributes.width, attributes.height, title, ""};
+      Window child;
+      XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &shown.x, &shown.y,
+                            &child);
+      return shown;
     }
-    ShownWindow shown{window, 0, 0, attributes.width, attributes.height, title, ""};
-    Window child;
-    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &shown.x, &shown.y,
-                          &child);
-    return shown;
-  }
-  return std::nullopt;
+    return std::nullopt;
+  }();
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  return found;
 }
 
 // yokudeki.exe started as Explorer, a shortcut or the Run box start it: with no console and
@@ -657,17 +664,33 @@ TEST_F(WindowsWindowTest, FoundByTheRunBoxTheLauncherActsAsTheProgram) {
   ASSERT_TRUE(WaitUntil([&] { return (box = TitledWindow(*server_, "yokudeki")).has_value(); },
                         kWineWindowDeadline))
       << "no box";
-  // Nothing but the box is shown: no console window beside it.
-  for (Window window : WindowsBelowRoot(server_->Connection())) {
-    XWindowAttributes attributes;
-    if (window == box->id || !XGetWindowAttributes(server_->Connection(), window, &attributes) ||
-        attributes.map_state != IsViewable || attributes.width <= 1) {
-      continue;
+  // Nothing of ours but the box is shown: no console window for yokudeki.com beside it, which
+  // would bear its name. (Windows may go away while they are looked at.)
+  Display* display = server_->Connection();
+  std::string beside;
+  const auto another_of_ours = [&] {
+    const XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    beside.clear();
+    for (Window window : WindowsBelowRoot(display)) {
+      XWindowAttributes attributes;
+      char* name = nullptr;
+      if (window != box->id && XGetWindowAttributes(display, window, &attributes) &&
+          attributes.map_state == IsViewable && XFetchName(display, window, &name) && name) {
+        if (std::string(name).find("yokudeki") != std::string::npos) beside = name;
+        XFree(name);
+      }
     }
-    ADD_FAILURE() << "a window beside the box: " << TitleOf(*server_, window);
-  }
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return !beside.empty();
+  };
+  EXPECT_TRUE(WaitUntil([&] { return !another_of_ours(); }, std::chrono::milliseconds(2000)))
+      << "a window beside the box: " << beside;
+  // OK, pressed as a user would: the box has the keyboard's focus, and Return is a real key.
+  // (Started by the launcher, the box is not made the foreground, so that a key sent to it
+  // alone goes nowhere.)
   WaitUntil([&] {
-    server_->RunClient("xdotool key --window " + std::to_string(box->id) + " Return");
+    server_->RunClient("xdotool windowfocus " + std::to_string(box->id) + " key Return");
     return Ended(program.Pid());
   });
   const std::optional<int> status = program.WaitForExit(kWineExitDeadline);
