@@ -70,6 +70,9 @@ int main() {
   const bool alone = AloneOnItsConsole();
   if (alone) {
     FreeConsole();
+    // The Run box or Explorer gave this program the right to come to the front, which the
+    // program's box and picture need: it is passed on.
+    AllowSetForegroundWindow(ASFW_ANY);
   } else {
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);

@@ -77,7 +77,8 @@ void ShowInBox(std::string_view text, bool error) {
   const std::wstring wide = ToUtf16(LaidOutForABox(lines));
   box.lpszText = wide.c_str();
   box.lpszCaption = L"yokudeki";
-  box.dwStyle = MB_OK | (error ? MB_ICONERROR : MB_USERICON);
+  // In front, with the keyboard's focus: the box is all the program shows.
+  box.dwStyle = MB_OK | MB_SETFOREGROUND | (error ? MB_ICONERROR : MB_USERICON);
   box.lpszIcon = L"MAINICON";  // the program's own, for what it simply says
   MessageBoxIndirectW(&box);
 }
