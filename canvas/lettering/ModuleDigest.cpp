@@ -5,27 +5,27 @@
 
 #include <algorithm>
 #include <cstring>
-
-namespace {
+#include <utility>
 
 bool ReadAt(int file, std::size_t offset, void* into, std::size_t size) {
   return pread(file, into, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
 }
 
-}  // namespace
+std::optional<std::vector<ElfSegment>> ReadSegments(int file, const ElfHeader& header) {
+  if (header.e_phentsize != sizeof(ElfSegment)) return std::nullopt;
+  std::vector<ElfSegment> segments(header.e_phnum);
+  if (!ReadAt(file, header.e_phoff, segments.data(), segments.size() * sizeof(ElfSegment))) {
+    return std::nullopt;
+  }
+  return segments;
+}
 
 std::optional<ElfLayout> ReadElfLayout(int file) {
-  ElfLayout layout{};
-  if (!ReadAt(file, 0, &layout.header, sizeof layout.header) ||
-      layout.header.e_phentsize != sizeof(ElfSegment)) {
-    return std::nullopt;
-  }
-  layout.segments.resize(layout.header.e_phnum);
-  if (!ReadAt(file, layout.header.e_phoff, layout.segments.data(),
-              layout.segments.size() * sizeof(ElfSegment))) {
-    return std::nullopt;
-  }
-  return layout;
+  ElfHeader header{};
+  if (!ReadAt(file, 0, &header, sizeof header)) return std::nullopt;
+  std::optional<std::vector<ElfSegment>> segments = ReadSegments(file, header);
+  if (!segments) return std::nullopt;
+  return ElfLayout{header, std::move(*segments)};
 }
 
 std::optional<std::uint32_t> MappedDigest(int file, const ElfLayout& layout) {

@@ -7,6 +7,7 @@
 #include <elf.h>
 #include <link.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -16,8 +17,14 @@
 using ElfHeader = ElfW(Ehdr);
 using ElfSegment = ElfW(Phdr);
 
-// The header and segment table of the file open as `file`, when they are there to be read and
-// the table has this program's layout; nullopt otherwise.
+// True when `size` bytes at `offset` of the file open as `file` were read into `into`.
+bool ReadAt(int file, std::size_t offset, void* into, std::size_t size);
+
+// The segment table that `header` describes, when it is there to be read and has this
+// program's layout; nullopt otherwise.
+std::optional<std::vector<ElfSegment>> ReadSegments(int file, const ElfHeader& header);
+
+// The header and segment table of the file open as `file`, when both can be read so.
 struct ElfLayout {
   ElfHeader header;
   std::vector<ElfSegment> segments;

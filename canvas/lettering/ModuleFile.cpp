@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "ModuleDigest.h"
@@ -26,10 +27,6 @@ constexpr unsigned char kClass = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
 // The program's own ELF header, which the linker puts where the program is loaded: its machine
 // is the one a module must be built for.
 extern "C" const ElfHeader __ehdr_start;
-
-bool ReadAt(int file, std::size_t offset, void* into, std::size_t size) {
-  return pread(file, into, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
-}
 
 // True when the notes of `segment` hold a GNU build identity equal to `identity`.
 bool HasIdentity(int file, const ElfSegment& segment, std::span<const unsigned char> identity) {
@@ -87,16 +84,17 @@ Result<UniqueFd> OpenModuleFile(const std::string& path, std::span<const unsigne
       std::size_t{header.e_shnum} * header.e_shentsize > size - header.e_shoff) {
     return cut_short;
   }
-  const std::optional<ElfLayout> layout = ReadElfLayout(file.Get());
-  if (!layout) return cut_short;
+  std::optional<std::vector<ElfSegment>> segments = ReadSegments(file.Get(), header);
+  if (!segments) return cut_short;
+  const ElfLayout layout{header, std::move(*segments)};
   bool ours = false;
-  for (const ElfSegment& segment : layout->segments) {
+  for (const ElfSegment& segment : layout.segments) {
     if (segment.p_offset > size || segment.p_filesz > size - segment.p_offset) return cut_short;
     if (segment.p_type == PT_NOTE) ours = ours || HasIdentity(file.Get(), segment, identity);
   }
   if (!ours) return Failure{_("it is not the one built with this program")};
   // Damage the build identity does not show: code or tables the loader would run or follow.
-  if (MappedDigest(file.Get(), *layout) != digest) return Failure{_("it is damaged")};
+  if (MappedDigest(file.Get(), layout) != digest) return Failure{_("it is damaged")};
   return file;
 }
 
