@@ -135,11 +135,12 @@ Outcome WriteOver(const UniqueFd& file, std::string_view bytes) {
 }
 
 // Writes into what is not to be replaced: a pipe or a device, where there is nothing to replace
-// and replacing it would be wrong, or what a link of /proc's leads to.
+// and replacing it would be wrong, or what a link of /proc's leads to (a file there is cut to
+// nothing first by WriteOver).
 Outcome WriteInPlace(const Destination& destination, std::string_view bytes) {
   const int no_follow = destination.kernel_link ? 0 : O_NOFOLLOW;
   UniqueFd file(openat(destination.folder.Get(), destination.name.c_str(),
-                       O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC | no_follow));
+                       O_WRONLY | O_NOCTTY | O_CLOEXEC | no_follow));
   Outcome written = WriteOver(file, bytes);
   if (written.Ok() && file.Reset() != 0) return SystemFailure(errno);
   return written;
