@@ -554,6 +554,16 @@ std::vector<std::string> Exe(std::initializer_list<std::string> arguments) {
   return command;
 }
 
+// Presses OK in `box` as a user would, the box focused and Return a real key, again until
+// `program` has ended; its exit status, if it ends in time.
+std::optional<int> PressOk(const XServer& server, const ShownWindow& box, Client& program) {
+  WaitUntil([&] {
+    server.RunClient("xdotool windowfocus " + std::to_string(box.id) + " key Return");
+    return Ended(program.Pid());
+  });
+  return program.WaitForExit(kWineExitDeadline);
+}
+
 TEST_F(WindowsWindowTest, EachFigureStandsOnTheDesktopAndAClickAnywhereEndsIt) {
   for (int figure = 0; figure < 4; ++figure) {
     SCOPED_TRACE("figure " + std::to_string(figure));
@@ -645,11 +655,7 @@ TEST_F(WindowsWindowTest, WithoutAConsoleHelpAndVersionShowInAnInformationBox) {
       EXPECT_GT(box->height, 300) << box->width << " × " << box->height;
     }
     // OK, as a user would press it, ends the program with 0.
-    WaitUntil([&] {
-      server_->RunClient("xdotool key --window " + std::to_string(box->id) + " Return");
-      return Ended(program.Pid());
-    });
-    const std::optional<int> status = program.WaitForExit(kWineExitDeadline);
+    const std::optional<int> status = PressOk(*server_, *box, program);
     ASSERT_TRUE(status) << "still running after OK";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
   }
@@ -686,14 +692,7 @@ TEST_F(WindowsWindowTest, FoundByTheRunBoxTheLauncherActsAsTheProgram) {
   };
   EXPECT_TRUE(WaitUntil([&] { return !another_of_ours(); }, std::chrono::milliseconds(2000)))
       << "a window beside the box: " << beside;
-  // OK, pressed as a user would: the box has the keyboard's focus, and Return is a real key.
-  // (Started by the launcher, the box is not made the foreground, so that a key sent to it
-  // alone goes nowhere.)
-  WaitUntil([&] {
-    server_->RunClient("xdotool windowfocus " + std::to_string(box->id) + " key Return");
-    return Ended(program.Pid());
-  });
-  const std::optional<int> status = program.WaitForExit(kWineExitDeadline);
+  const std::optional<int> status = PressOk(*server_, *box, program);
   ASSERT_TRUE(status) << "still running after OK";
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
 }
