@@ -6,17 +6,13 @@
 // Found by the Run box or Explorer, it has a console nobody reads: it lets it go, and the
 // program behaves as yokudeki.exe started there would.
 
-// clang-format off
-// Ours before <windows.h>: its macros would rename our own.
-#include "Process.h"
-#include <windows.h>
-// clang-format on
-
 #include <string>
 
-#include "Quote.h"
-#include "Translation.h"
-#include "Unicode.h"
+#include "base/Quote.h"
+#include "base/Translation.h"
+#include "base/windows/Unicode.h"
+#include "base/windows/Win32.h"
+#include "platform/Process.h"
 
 namespace {
 

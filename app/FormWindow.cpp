@@ -1,4 +1,4 @@
-#include "FormWindow.h"
+#include "app/FormWindow.h"
 
 void FormWindow::Activated() {
   form_.FormActivate(nullptr);

@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "Unit5.h"
-#include "Window.h"
+#include "form/Unit5.h"
+#include "platform/Window.h"
 
 class FormWindow final : public WindowHandler {
  public:

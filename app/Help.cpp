@@ -1,7 +1,7 @@
-#include "Help.h"
+#include "app/Help.h"
 
-#include "Translation.h"
-#include "Version.h"
+#include "app/Version.h"
+#include "base/Translation.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Options.h"
+#include "app/Options.h"
 
 #include <getopt.h>
 
@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "Clock.h"
-#include "Translation.h"
-#include "WindowPolicy.h"
+#include "base/Translation.h"
+#include "platform/Clock.h"
+#include "platform/WindowPolicy.h"
 
 namespace {
 
@@ -150,7 +150,7 @@ Outcome TakeTransparency(std::string_view value, Options& options) {
 }
 
 // Takes what getopt_long found, `code` with `value`, into `options`.
-Outcome Take(int code, std::string_view value, Options& options) {
+Outcome ApplyOption(int code, std::string_view value, Options& options) {
   switch (code) {
     case 'o':
       return TakeOutput(value, options);
@@ -195,7 +195,7 @@ Result<Options> ParseOptions(std::span<const std::string_view> arguments) {
       // A refused long option has been stepped over, so it is the argument before optind.
       return Failure{Refusal(code, argv[std::max(optind - 1, 1)], optopt)};
     }
-    const Outcome taken = Take(code, optarg ? optarg : "", options);
+    const Outcome taken = ApplyOption(code, optarg ? optarg : "", options);
     if (!taken.Ok()) return Failure{taken.Error()};
   }
   if (optind < argc) {

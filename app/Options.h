@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "Quote.h"
-#include "Result.h"
-#include "Window.h"
+#include "base/Quote.h"
+#include "base/Result.h"
+#include "platform/Window.h"
 
 struct Options {
   bool help = false;

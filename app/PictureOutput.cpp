@@ -1,10 +1,10 @@
-#include "PictureOutput.h"
+#include "app/PictureOutput.h"
 
 #include <charconv>
 
-#include "FileReplacement.h"
-#include "Png.h"
-#include "Process.h"
+#include "base/FileReplacement.h"
+#include "canvas/png/Png.h"
+#include "platform/Process.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "Bitmap.h"
-#include "Result.h"
+#include "base/Bitmap.h"
+#include "base/Result.h"
 
 // The open descriptor that `output` names, which the picture is written into in place as it
 // is (an append stays an append, a pipe a pipe): "-" for standard output and, on Linux, what

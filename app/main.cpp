@@ -11,21 +11,21 @@
 #include <string_view>
 #include <vector>
 
-#include "Clock.h"
-#include "FormWindow.h"
-#include "Help.h"
-#include "Icon.h"
-#include "Options.h"
-#include "PictureOutput.h"
-#include "Process.h"
-#include "Quote.h"
-#include "Random.h"
-#include "TextSetup.h"
-#include "Translation.h"
-#include "Unit5.h"
-#include "Version.h"
-#include "Window.h"
-#include "WindowPolicy.h"
+#include "app/FormWindow.h"
+#include "app/Help.h"
+#include "app/Options.h"
+#include "app/PictureOutput.h"
+#include "app/Version.h"
+#include "base/Quote.h"
+#include "base/Translation.h"
+#include "canvas/TextDrawing.h"
+#include "form/Icon.h"
+#include "form/Unit5.h"
+#include "platform/Clock.h"
+#include "platform/Process.h"
+#include "platform/Random.h"
+#include "platform/Window.h"
+#include "platform/WindowPolicy.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ void PrintWarning(const std::string& message) {
 }
 
 // Draws the form's picture once and saves it where the options say, at the user's scale.
-int SaveToFile(TForm5& form, const Options& options) {
+int SaveToFile(TForm5& form, TextDrawing& text, const Options& options) {
   form.FormActivate(nullptr);
   // A file has no screen to follow: only the user's scale counts.
   ScaleRequest file_scale;
@@ -104,7 +104,7 @@ int SaveToFile(TForm5& form, const Options& options) {
   const std::optional<Bitmap> scaled =
       factor > 1 ? std::optional<Bitmap>(form.Image1.Picture()->Scaled(factor)) : std::nullopt;
   const Outcome saved = SavePicture(scaled ? *scaled : *form.Image1.Picture(), *options.output);
-  SaveTextCaches();
+  text.SaveCaches();
   if (saved.Ok()) return 0;
   PrintError(
       *options.output == "-"
@@ -115,19 +115,19 @@ int SaveToFile(TForm5& form, const Options& options) {
 }
 
 // Shows the form in its window until it is closed; the exit status, or the end a signal asked.
-int ShowInWindow(TForm5& form, const Options& options) {
+int ShowInWindow(TForm5& form, TextDrawing& text, const Options& options) {
   std::unique_ptr<PictureWindow> window = MakePictureWindow();
-  // The icons wait until the window is idle, and so does writing what the text drawing learnt:
-  // neither delays the picture.
-  window->SetIcons([] {
-    SaveTextCaches();
-    return std::vector<Bitmap>{DrawIcon(16), DrawIcon(32), DrawIcon(48)};
+  // Writing what the text drawing learnt and drawing the icons wait until the picture is up and
+  // the window idle: neither delays the picture.
+  window->WhenIdle([&text, &window = *window] {
+    text.SaveCaches();
+    window.SetIcons({DrawIcon(16), DrawIcon(32), DrawIcon(48)});
   });
   const WindowEnd end = ShowForm(
       form, *window, options.transparency,
       [](const std::string& warning) { PrintWarning(warning); }, options.timeout, options.scale);
   // Closed before it was idle: the text's caches are written now, if anything is new.
-  SaveTextCaches();
+  text.SaveCaches();
   if (end.error.empty() && end.reason != WindowEnd::Reason::kSignal) {
     // Closed by the user (or its time ran out): the server frees the window and all that goes
     // with it when the connection closes at exit, and closing it politely first takes a round
@@ -175,16 +175,16 @@ int main(int argc, char** argv) {
 
   // What is kept between runs: which font file the face resolved to, and the lettering drawn
   // with it (see the README).
-  if (const CachePlace cache = UserCachePlace(); !cache.folder.empty()) {
-    SetTextCacheFolder(cache.folder, cache.home);
-  }
-  SetTextWarningHandler([](const TextWarning& warning) { PrintWarning(Describe(warning)); });
+  const CachePlace cache = UserCachePlace();
+  TextDrawing text({.cache_folder = cache.folder,
+                    .home = cache.home,
+                    .warn = [](const TextWarning& warning) { PrintWarning(Describe(warning)); }});
   SystemClock system_clock;
   FixedClock fixed_clock(options.seed.value_or(0));
   const Clock& clock = options.seed ? static_cast<const Clock&>(fixed_clock) : system_clock;
   // The one generator the program draws from, for the form that draws.
   Random random;
-  TForm5 form(clock, random);
+  TForm5 form(clock, random, text);
   form.SetFigureOverride(options.figure);
-  return options.output ? SaveToFile(form, options) : ShowInWindow(form, options);
+  return options.output ? SaveToFile(form, text, options) : ShowInWindow(form, text, options);
 }

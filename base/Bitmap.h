@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Color.h"
+#include "base/Color.h"
 
 // The first shown (non-white) pixel of `row` at or after `x`, or `width`. Most of a picture is
 // white: it is passed over eight pixels at a time, in a loop the compiler turns into vector

@@ -1,4 +1,4 @@
-#include "BoxLayout.h"
+#include "base/BoxLayout.h"
 
 #include <vector>
 

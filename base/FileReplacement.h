@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "Result.h"
+#include "base/Result.h"
 
 // Writes `bytes` as the file at `path` (UTF-8), replacing whatever file is there. On failure
 // the reason is in the system's words, such as "Permission denied".

@@ -1,4 +1,4 @@
-#include "Quote.h"
+#include "base/Quote.h"
 
 #include <algorithm>
 #include <clocale>
@@ -12,7 +12,7 @@
 #include <langinfo.h>
 #endif
 
-#include "Translation.h"
+#include "base/Translation.h"
 
 namespace {
 

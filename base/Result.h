@@ -12,20 +12,24 @@
 // Why a step failed; converts to either result type, so `return Failure{why};` fits both.
 struct Failure {
   std::string why;
+  int code = 0;  // the system's error number, where the system said why; else 0
 };
 
 // The result of a step that has no value to give.
 class [[nodiscard]] Outcome {
  public:
   Outcome() = default;  // it worked
-  Outcome(Failure failure) : error_(std::move(failure.why)), failed_(true) {}
+  Outcome(Failure failure) : error_(std::move(failure.why)), code_(failure.code), failed_(true) {}
 
   bool Ok() const { return !failed_; }
   // Why it failed; empty when it worked.
   const std::string& Error() const { return error_; }
+  // The system's error number, where the system said why; else 0.
+  int Code() const { return code_; }
 
  private:
   std::string error_;
+  int code_ = 0;
   bool failed_ = false;
 };
 
@@ -34,7 +38,8 @@ template <typename T>
 class [[nodiscard]] Result {
  public:
   Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
-  Result(Failure failure) : state_(std::in_place_index<1>, std::move(failure.why)) {}
+  Result(Failure failure)
+      : state_(std::in_place_index<1>, std::move(failure.why)), code_(failure.code) {}
 
   bool Ok() const { return state_.index() == 0; }
   // Why it failed; empty when it worked.
@@ -42,6 +47,8 @@ class [[nodiscard]] Result {
     static const std::string kNone;
     return Ok() ? kNone : std::get<1>(state_);
   }
+  // The system's error number, where the system said why; else 0.
+  int Code() const { return code_; }
   // The value; only when it worked.
   const T& Value() const& {
     assert(Ok());
@@ -56,4 +63,5 @@ class [[nodiscard]] Result {
 
  private:
   std::variant<T, std::string> state_;
+  int code_ = 0;
 };

@@ -1,4 +1,4 @@
-#include "Translation.h"
+#include "base/Translation.h"
 
 #include <clocale>
 #include <cstdarg>
@@ -10,7 +10,7 @@
 #include <libintl.h>
 #include <sys/stat.h>
 
-#include "PosixFiles.h"
+#include "base/posix/PosixFiles.h"
 #endif
 
 namespace {

@@ -3,14 +3,15 @@
 
 #include <benchmark/benchmark.h>
 
-#include "Unit5.h"
+#include "form/Unit5.h"
 
 namespace {
 
 void Activation(benchmark::State& state) {
   FixedClock clock(0);
   Random random;
-  TForm5 form(clock, random);
+  TextDrawing text;
+  TForm5 form(clock, random, text);
   form.SetFigureOverride(static_cast<int>(state.range(0)));
   form.FormActivate(nullptr);  // loads the faces and makes the picture
   for (auto _ : state) {

@@ -6,10 +6,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "Clock.h"
-#include "PictureRuns.h"
-#include "Random.h"
-#include "Unit5.h"
+#include "form/Unit5.h"
+#include "platform/Clock.h"
+#include "platform/Random.h"
+#include "platform/x11/PictureRuns.h"
 
 namespace {
 
@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
   // The bench's run: the 0th millisecond of the day, figure 1.
   FixedClock clock(0);
   Random random;
-  TForm5 form(clock, random);
+  TextDrawing text;
+  TForm5 form(clock, random, text);
   form.SetFigureOverride(1);
   form.FormActivate(nullptr);
   const Bitmap& picture = *form.Image1.Picture();

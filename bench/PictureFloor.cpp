@@ -11,7 +11,7 @@
 
 #include <cstring>
 
-#include "FloorPicture.h"
+#include "bench/FloorPicture.h"
 
 int main(int argc, char** argv) {
   const bool rectangles = argc > 1 && std::strcmp(argv[1], "rectangles") == 0;

@@ -34,8 +34,8 @@
 #include <thread>
 #include <vector>
 
-#include "Png.h"
-#include "XServer.h"
+#include "canvas/png/Png.h"
+#include "tests/e2e/XServer.h"
 
 namespace {
 

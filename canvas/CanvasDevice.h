@@ -3,15 +3,16 @@
 // The line between the canvas and the code that puts its pixels down. TCanvas keeps the pen,
 // the brush, the font and the current position, records its calls and decides what to draw;
 // a device draws it onto the canvas's bitmap by its platform's rules. Linux links the raster
-// device (canvas/raster/: our own line, fill and text rules); a platform with a drawing
-// library of its own links a device that calls it.
+// device (canvas/raster/: our own line and fill rules, canvas/lettering/: our text); a platform
+// with a drawing library of its own links a device that calls it.
 
 #include <memory>
 #include <string_view>
 
-#include "Bitmap.h"
-#include "Color.h"
-#include "Font.h"
+#include "base/Bitmap.h"
+#include "base/Color.h"
+#include "canvas/Font.h"
+#include "canvas/TextDrawing.h"
 
 // How a pen, a brush and a font draw, as the canvas hands them to its device.
 struct PenSettings {
@@ -44,6 +45,6 @@ class CanvasDevice {
                        BrushSettings brush) = 0;
 };
 
-// The device of the platform this program is built for, drawing onto `bitmap`, which must
-// outlive it.
-std::unique_ptr<CanvasDevice> MakeCanvasDevice(Bitmap& bitmap);
+// The device of the platform this program is built for, drawing onto `bitmap` and its text with
+// `text`, which must both outlive it.
+std::unique_ptr<CanvasDevice> MakeCanvasDevice(Bitmap& bitmap, TextDrawing& text);

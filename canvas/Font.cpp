@@ -1,4 +1,4 @@
-#include "Font.h"
+#include "canvas/Font.h"
 
 #include <algorithm>
 #include <cstring>

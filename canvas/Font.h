@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "Color.h"
+#include "base/Color.h"
 
 inline constexpr std::uint8_t ANSI_CHARSET = 0;
 inline constexpr std::uint8_t SHIFTJIS_CHARSET = 128;

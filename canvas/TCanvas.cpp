@@ -1,4 +1,4 @@
-#include "TCanvas.h"
+#include "canvas/TCanvas.h"
 
 #include <algorithm>
 #include <utility>

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "Bitmap.h"
-#include "CanvasDevice.h"
-#include "Color.h"
-#include "Font.h"
+#include "base/Bitmap.h"
+#include "base/Color.h"
+#include "canvas/CanvasDevice.h"
+#include "canvas/Font.h"
 
 class TPen {
  public:
@@ -67,11 +67,12 @@ struct CanvasCall {
 // Draws on a bitmap with a pen, a brush and a font, origin at the top left, y downward.
 // Every operation clips to the bitmap: no coordinate, however far out, writes outside it.
 // The canvas holds the settings and the current position and says what each call draws; the
-// platform's device (see CanvasDevice.h) puts the pixels down. The bitmap must outlive the
-// canvas.
+// platform's device (see canvas/CanvasDevice.h) puts the pixels down, its text with the run's
+// text drawing. The bitmap and the text drawing must outlive the canvas.
 class TCanvas {
  public:
-  explicit TCanvas(Bitmap& bitmap) : bitmap_(&bitmap), device_(MakeCanvasDevice(bitmap)) {}
+  TCanvas(Bitmap& bitmap, TextDrawing& text)
+      : bitmap_(&bitmap), device_(MakeCanvasDevice(bitmap, text)) {}
 
   TPen Pen;
   TBrush Brush;

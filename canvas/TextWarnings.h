@@ -1,9 +1,27 @@
 #pragma once
 
-// The text drawing's side of its warnings, the same for every platform's text: one warning a
-// run at most, the first, sent to the handler the program set (TextSetup.h).
+// The text drawing's rule for its warnings, the same on every platform: one a run at most, the
+// first, sent where the program said (canvas/TextDrawing.h).
 
-#include "TextSetup.h"
+#include <functional>
 
-// Sends `warning` to the handler unless a warning was sent before. Safe from any thread.
-void WarnOnce(const TextWarning& warning);
+#include "canvas/TextDrawing.h"
+
+class TextWarnings {
+ public:
+  explicit TextWarnings(std::function<void(const TextWarning&)> handler)
+      : handler_(std::move(handler)) {}
+
+  // Sends `warning` unless one was sent before.
+  void Send(const TextWarning& warning) {
+    if (sent_) return;
+    sent_ = true;
+    if (handler_) handler_(warning);
+  }
+  // True once the text has not been drawn as it should be, somewhere.
+  bool Sent() const { return sent_; }
+
+ private:
+  std::function<void(const TextWarning&)> handler_;
+  bool sent_ = false;
+};

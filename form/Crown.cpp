@@ -1,15 +1,15 @@
 // Figure 0: a laurel wreath of two branches of fifteen filled leaves, shading from strong green
 // at the bottom to nearly white at the top, with two ribbon strokes crossed at the lower left.
 
-#include "Crown.h"
+#include "form/Crown.h"
 
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <string_view>
 
-#include "Texts.h"
-#include "Unit5.h"
+#include "form/Texts.h"
+#include "form/Unit5.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 // rightward axis, so a point at angle φ and distance ρ from (x, y) lies at
 // (x + ρ cos φ, y − ρ sin φ).
 
-#include "Arithmetic.h"
-#include "TCanvas.h"
+#include "canvas/TCanvas.h"
+#include "form/Arithmetic.h"
 
 // A point of the leaf template: x along the leaf from its base, y across it.
 struct TemplatePoint {

@@ -2,13 +2,13 @@
 // three clockwise turns whose outer turn swells into 5 or 6 petals; figure 3 is a near-white
 // ring of twenty scallops with a fuchsia spiral inside.
 
-#include "FlowerMarks.h"
+#include "form/FlowerMarks.h"
 
 #include <cmath>
 
-#include "Arithmetic.h"
-#include "Texts.h"
-#include "Unit5.h"
+#include "form/Arithmetic.h"
+#include "form/Texts.h"
+#include "form/Unit5.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TCanvas.h"
+#include "canvas/TCanvas.h"
 
 // Figure 2's curve has points 0 .. kFlowerSpiralLastPoint: three turns of one degree a point.
 inline constexpr int kFlowerSpiralLastPoint = 1080;

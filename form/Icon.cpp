@@ -1,12 +1,12 @@
-#include "Icon.h"
+#include "form/Icon.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "FlowerMarks.h"
-#include "TCanvas.h"
+#include "canvas/TCanvas.h"
+#include "form/FlowerMarks.h"
 
 namespace {
 
@@ -23,7 +23,9 @@ constexpr int kSamples = 4;  // per side of a smooth icon's pixel
 
 Bitmap DrawIcon(int size) {
   Bitmap bitmap(size, size);
-  TCanvas canvas(bitmap);
+  // The icon has no text: a text drawing of its own, which keeps nothing and says nothing.
+  TextDrawing no_text;
+  TCanvas canvas(bitmap, no_text);
   const IconGeometry geometry(size);
   canvas.Pen.SetColor(clRed);
   canvas.Pen.SetWidth(geometry.pen);

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "Bitmap.h"
-#include "Png.h"
+#include "base/Bitmap.h"
+#include "canvas/png/Png.h"
 
 // The program's icon, `size` pixels square: the spiral flower mark in red on white (the ground
 // is transparent wherever the icon is shown or saved). Crisp: every pixel red or white.

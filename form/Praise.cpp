@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "Arithmetic.h"
-#include "Texts.h"
-#include "Unit5.h"
+#include "form/Arithmetic.h"
+#include "form/Texts.h"
+#include "form/Unit5.h"
 
 void SetFontAngle(TFont& Font, float Angle) {
   LogFont record;

@@ -1,16 +1,17 @@
-#include "Unit5.h"
+#include "form/Unit5.h"
 
 #include <string>
 
 TCanvas& TImage::Canvas() {
   if (!canvas_) {
     picture_ = std::make_unique<Bitmap>(Width, Height);
-    canvas_ = std::make_unique<TCanvas>(*picture_);
+    canvas_ = std::make_unique<TCanvas>(*picture_, text_);
   }
   return *canvas_;
 }
 
-TForm5::TForm5(const Clock& clock, Random& random) : clock_(clock), random_(random) {
+TForm5::TForm5(const Clock& clock, Random& random, TextDrawing& text)
+    : Image1(text), clock_(clock), random_(random) {
   Image1.Width = client_width_;
   Image1.Height = client_height_;
 }

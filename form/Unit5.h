@@ -8,10 +8,11 @@
 #include <optional>
 #include <string>
 
-#include "Bitmap.h"
-#include "Clock.h"
-#include "Random.h"
-#include "TCanvas.h"
+#include "base/Bitmap.h"
+#include "canvas/TCanvas.h"
+#include "canvas/TextDrawing.h"
+#include "platform/Clock.h"
+#include "platform/Random.h"
 
 class TObject;  // the sender of an event, which no handler here looks at
 
@@ -25,6 +26,9 @@ inline constexpr std::uint32_t WM_ERASEBKGND = 0x0014;
 // The picture control that fills the form.
 class TImage {
  public:
+  // Text on the picture is drawn with `text`, which must outlive the image.
+  explicit TImage(TextDrawing& text) : text_(text) {}
+
   // The picture's canvas. The picture is made on first use, at the image's size of that
   // moment, and kept from then on.
   TCanvas& Canvas();
@@ -39,13 +43,16 @@ class TImage {
   int Height = 0;
 
  private:
+  TextDrawing& text_;
   std::unique_ptr<Bitmap> picture_;
   std::unique_ptr<TCanvas> canvas_;
 };
 
 class TForm5 {
  public:
-  TForm5(const Clock& clock, Random& random);
+  // The clock seeds the generator at each activation; the picture's text is drawn with `text`.
+  // All three must outlive the form.
+  TForm5(const Clock& clock, Random& random, TextDrawing& text);
 
   // The window's title; holds the figure number once the form has been activated.
   std::string Caption = "Form5";

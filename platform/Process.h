@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Result.h"
+#include "base/Result.h"
 
 // Makes sure descriptors 0, 1 and 2 are open, on /dev/null where they were closed, so that no
 // file or connection opened later takes one of their numbers and gets the program's messages

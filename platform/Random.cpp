@@ -1,4 +1,4 @@
-#include "Random.h"
+#include "platform/Random.h"
 
 // SplitMix64: one 64-bit word of state, and every seed, even 0 or 1, gives well-mixed output
 // from its first draw, which matters here since each seed is used for only one or two draws.

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Clock.h"
+#include "platform/Clock.h"
 
 // The program's pseudo-random generator: one state, re-seeded from the clock.
 class Random {

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Bitmap.h"
-#include "Result.h"
+#include "base/Bitmap.h"
+#include "base/Result.h"
 
 // How the desktop is to show through the picture's white.
 enum class Transparency {
@@ -80,9 +80,12 @@ class PictureWindow {
   // Shows `picture` from now on, without its white pixels, and repaints. The window keeps
   // what it needs of the picture; later changes to the bitmap need another Present.
   virtual void Present(const Bitmap& picture) = 0;
-  // The window's icons for task bars and window switchers, white transparent; `draw` is called
-  // once the picture is on the screen, so drawing them costs the first paint nothing.
-  virtual void SetIcons(std::function<std::vector<Bitmap>()> draw) = 0;
+  // The window's icons for task bars and window switchers, white transparent.
+  virtual void SetIcons(const std::vector<Bitmap>& icons) = 0;
+  // Runs `work` once, from inside Run, when the picture is on the screen and nothing else is to
+  // be done: for what may wait until then (drawing the icons, writing files), so that it slows
+  // neither the picture nor a quick click. Work the window ends before is not run.
+  virtual void WhenIdle(std::function<void()> work) = 0;
   // Shows the window and runs it until the handler closes it or something else ends it; with
   // a `timeout`, until that much time has passed since it was shown, at the latest.
   virtual WindowEnd Run(WindowHandler& handler,

@@ -1,10 +1,10 @@
-#include "WindowPolicy.h"
+#include "platform/WindowPolicy.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-#include "Translation.h"
+#include "base/Translation.h"
 
 int ScaleForDpi(double dpi) {
   if (!(dpi >= 144)) return 1;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Window.h"
+#include "platform/Window.h"
 
 // A rectangle on the screen, in screen pixels.
 struct ScreenRect {

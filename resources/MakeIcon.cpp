@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "FileReplacement.h"
-#include "Icon.h"
-#include "Png.h"
+#include "base/FileReplacement.h"
+#include "canvas/png/Png.h"
+#include "form/Icon.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "PathEntries.h"
+#include "setup/PathEntries.h"
 
 #include <vector>
 

@@ -13,7 +13,7 @@
 // 2 a program in FOLDER is still in use; 3 a wrong command line; 4 a picture is running.
 
 // clang-format off
-#include <windows.h>  // before the other Windows headers, which need it
+#include "base/windows/Win32.h"  // before the other Windows headers, which need it
 #include <shellapi.h>
 #include <tlhelp32.h>
 // clang-format on
@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "PathEntries.h"
+#include "setup/PathEntries.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "BoxLayout.h"
+#include "base/BoxLayout.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "TestSupport.h"
+#include "tests/TestSupport.h"
 
 namespace {
 
@@ -11,7 +11,8 @@ constexpr TColor kBlue = 0x00AA0000;
 
 TEST(PropertyTest, SettingsReadBackAsStored) {
   Bitmap bitmap(4, 4);
-  TCanvas canvas(bitmap);
+  TextDrawing text;
+  TCanvas canvas(bitmap, text);
   // A fresh canvas: black 1-pixel pen, solid white brush, the default Japanese face.
   EXPECT_EQ(canvas.Pen.Color(), clBlack);
   EXPECT_EQ(canvas.Pen.Width(), 1);
@@ -78,7 +79,8 @@ TEST(PropertyTest, LongFaceNamesAreCutAtACharacterBoundary) {
 
 TEST(RectangleTest, OnePixelPenCoversTheHalfOpenBox) {
   Bitmap bitmap(10, 10);
-  TCanvas canvas(bitmap);
+  TextDrawing text;
+  TCanvas canvas(bitmap, text);
   canvas.Pen.SetColor(kBlue);
   canvas.Brush.SetColor(kGreen);
   canvas.Rectangle(2, 3, 7, 9);
@@ -95,7 +97,8 @@ TEST(RectangleTest, OnePixelPenCoversTheHalfOpenBox) {
 
 TEST(RectangleTest, ClearBrushLeavesTheInside) {
   Bitmap bitmap(10, 10, kGreen);
-  TCanvas canvas(bitmap);
+  TextDrawing text;
+  TCanvas canvas(bitmap, text);
   canvas.Brush.SetStyle(bsClear);
   canvas.Rectangle(1, 1, 9, 9);
   EXPECT_EQ(bitmap.Pixel(5, 5), kGreen);
@@ -107,7 +110,8 @@ TEST(RectangleTest, ClearBrushLeavesTheInside) {
 TEST(RectangleTest, WhiteOnWhiteClearsEverythingWhateverThePenWidth) {
   for (int width : {1, 3, 4, 5}) {
     Bitmap bitmap(450, 450, kGreen);
-    TCanvas canvas(bitmap);
+    TextDrawing text;
+    TCanvas canvas(bitmap, text);
     canvas.Pen.SetWidth(width);
     canvas.Brush.SetStyle(bsClear);
     canvas.Pen.SetColor(clWhite);
@@ -119,7 +123,8 @@ TEST(RectangleTest, WhiteOnWhiteClearsEverythingWhateverThePenWidth) {
 
 TEST(RectangleTest, WildAndEmptyRectangles) {
   Bitmap bitmap(20, 20);
-  TCanvas canvas(bitmap);
+  TextDrawing text;
+  TCanvas canvas(bitmap, text);
   canvas.Brush.SetColor(kGreen);
   canvas.Rectangle(5, 5, 5, 15);  // no width: nothing
   EXPECT_TRUE(PixelsNot(bitmap, clWhite).empty());
@@ -138,7 +143,8 @@ constexpr TColor kLeafColor = 0x0010FF10;
 
 Bitmap DrawLeaf(int pen_width, TColor brush) {
   Bitmap bitmap(450, 450);
-  TCanvas canvas(bitmap);
+  TextDrawing text;
+  TCanvas canvas(bitmap, text);
   canvas.Pen.SetWidth(pen_width);
   canvas.Pen.SetColor(kLeafColor);
   canvas.Brush.SetColor(brush);
@@ -183,7 +189,8 @@ TEST(FloodFillTest, FillAColourTheFillEnters) {
   // White brush, green border: painted pixels stay fillable, so only a record of visits ends
   // it.
   Bitmap bitmap(450, 450);
-  TCanvas canvas(bitmap);
+  TextDrawing text;
+  TCanvas canvas(bitmap, text);
   canvas.Brush.SetColor(clWhite);
   canvas.FloodFill(10, 10, kGreen, fsBorder);
   EXPECT_TRUE(PixelsNot(bitmap, clWhite).empty());
@@ -194,7 +201,8 @@ TEST(FloodFillTest, FillAColourTheFillEnters) {
 
 TEST(FloodFillTest, SeedsThatPaintNothing) {
   Bitmap bitmap(20, 20);
-  TCanvas canvas(bitmap);
+  TextDrawing text;
+  TCanvas canvas(bitmap, text);
   canvas.Brush.SetColor(kGreen);
   canvas.MoveTo(0, 10);
   canvas.LineTo(20, 10);
@@ -217,7 +225,8 @@ TEST(FloodFillTest, SeedsThatPaintNothing) {
 
 TEST(RecorderTest, RecordsEachCallWithTheSettingsItDrewWith) {
   Bitmap bitmap(20, 20);
-  TCanvas canvas(bitmap);
+  TextDrawing text;
+  TCanvas canvas(bitmap, text);
   std::vector<CanvasCall> calls;
   canvas.SetRecorder(&calls);
   canvas.MoveTo(1, 2);

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "Clock.h"
-#include "Random.h"
+#include "platform/Clock.h"
+#include "platform/Random.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Crown.h"
-#include "TestSupport.h"
+#include "form/Crown.h"
+#include "tests/TestSupport.h"
 
 namespace {
 
@@ -184,7 +184,8 @@ TEST_F(CrownTest, EveryPointInsideThePictureAndTheCornerWhite) {
 TEST(CrownAgainTest, OutlinesTakeThePenWidthTheLastFigureLeft) {
   FixedClock clock(0);
   Random random;
-  TForm5 form(clock, random);
+  TextDrawing text;
+  TForm5 form(clock, random, text);
   form.SetFigureOverride(0);
   std::vector<CanvasCall> first, second;
   form.Image1.Canvas().SetRecorder(&first);

@@ -12,9 +12,9 @@
 #include <iterator>
 #include <thread>
 
-#include "FileReplacement.h"
-#include "TemporaryFile.h"
-#include "TestSupport.h"
+#include "base/FileReplacement.h"
+#include "base/posix/TemporaryFile.h"
+#include "tests/TestSupport.h"
 
 namespace {
 
@@ -269,8 +269,9 @@ TEST_F(FileReplacementTest, NothingIsLeftWhenTheProgramIsKilledWhileWriting) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    TemporaryFile temporary(folder, 0666);
-    [[maybe_unused]] const ssize_t written = write(temporary.Descriptor(), "half", 4);
+    Result<std::unique_ptr<TemporaryFile>> temporary = TemporaryFile::Make(folder, 0666);
+    if (!temporary.Ok()) _exit(1);
+    [[maybe_unused]] const ssize_t written = write((*temporary)->Descriptor(), "half", 4);
     raise(SIGKILL);
     _exit(0);
   }

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "TestSupport.h"
+#include "tests/TestSupport.h"
 
 namespace {
 
@@ -21,7 +21,8 @@ TEST(FormTest, ActivationDrawsTheFigureTheGeneratorPicks) {
 TEST(FormTest, TheSameMillisecondOfTheDayPicksTheSameFigure) {
   FixedClock clock(12'345'678);
   Random random;
-  TForm5 form(clock, random);
+  TextDrawing text;
+  TForm5 form(clock, random, text);
   form.FormActivate(nullptr);
   const std::string first = form.Caption;
   for (int day = 0; day < 3; ++day) {
@@ -36,7 +37,8 @@ TEST(FormTest, DrawnAgainOnTheSameCanvasAFigureLooksTheSameButTheCrown) {
   for (int figure = 0; figure < 4; ++figure) {
     FixedClock clock(0);
     Random random;
-    TForm5 form(clock, random);
+    TextDrawing text;
+    TForm5 form(clock, random, text);
     form.SetFigureOverride(figure);
     form.FormActivate(nullptr);
     const Bitmap first_picture = *form.Image1.Picture();
@@ -48,7 +50,8 @@ TEST(FormTest, DrawnAgainOnTheSameCanvasAFigureLooksTheSameButTheCrown) {
 TEST(FormTest, ClearingAfterAFigureResetsOnlyColoursAndBrushStyle) {
   FixedClock clock(0);
   Random random;
-  TForm5 form(clock, random);
+  TextDrawing text;
+  TForm5 form(clock, random, text);
   form.SetFigureOverride(3);  // the ring leaves a 5-pixel pen and a clear brush
   form.FormActivate(nullptr);
   TCanvas& canvas = form.Image1.Canvas();
@@ -89,7 +92,8 @@ TEST(FormTest, ActivationSequence) {
 TEST(FormTest, ThePictureIsMadeOnceAtTheClientSizeOfItsFirstUse) {
   FixedClock clock(0);
   Random random;
-  TForm5 form(clock, random);
+  TextDrawing text;
+  TForm5 form(clock, random, text);
   EXPECT_EQ(form.Image1.Picture(), nullptr);
   form.SetClientHeight(300);
   form.SetClientWidth(200);
@@ -117,7 +121,8 @@ TEST(FormTest, FigureOverrideKeepsTheGeneratorsLaterDraws) {
 TEST(FormTest, ClickClosesAndTheBackgroundCountsAsErased) {
   FixedClock clock(0);
   Random random;
-  TForm5 form(clock, random);
+  TextDrawing text;
+  TForm5 form(clock, random, text);
   EXPECT_FALSE(form.Closed());
   form.Image1Click(nullptr);
   EXPECT_TRUE(form.Closed());

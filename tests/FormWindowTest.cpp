@@ -5,8 +5,8 @@
 
 #include <variant>
 
-#include "FormWindow.h"
-#include "TestSupport.h"
+#include "app/FormWindow.h"
+#include "tests/TestSupport.h"
 
 namespace {
 
@@ -35,7 +35,8 @@ class FakeWindow final : public PictureWindow {
   void Resize(int width, int height) override { opened = {width, height}; }
   void SetTitle(std::string_view text) override { title = text; }
   void Present(const Bitmap& picture) override { presented.push_back(picture); }
-  void SetIcons(std::function<std::vector<Bitmap>()>) override {}
+  void SetIcons(const std::vector<Bitmap>&) override {}
+  void WhenIdle(std::function<void()>) override {}
 
   WindowEnd Run(WindowHandler& handler, std::optional<std::chrono::milliseconds> timeout) override {
     this->timeout = timeout;

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "Png.h"
-#include "TestSupport.h"
-#include "TextEngine.h"
+#include "canvas/png/Png.h"
+#include "canvas/text/TextEngine.h"
+#include "tests/TestSupport.h"
 
 namespace {
 

@@ -34,7 +34,7 @@ module=$(find "$scratch/usr/lib" -path '*/yokudeki/yokudeki-text.so')
 [ -n "$module" ] || fail "no text engine module"
 # It holds none of the program's own state (its warnings, messages, file replacement): those
 # live in the program alone.
-own=$(nm -C "$module" | grep -E ' (WarnOnce|SetTextWarningHandler|Translate|PrepareMessages|ReplaceWholeFile|TemporaryFile|PrivateFolder)\b' || true)
+own=$(nm -C "$module" | grep -E ' (TextWarnings|TextDrawing|PlatformText|Translate|PrepareMessages|ReplaceWholeFile|TemporaryFile|PrivateFolder)\b' || true)
 [ -z "$own" ] || fail "the module holds the program's own: $own"
 drawn=$(XDG_CACHE_HOME="$scratch/cache" "$scratch/usr/bin/yokudeki" --seed 0 -o "$scratch/drawn.png" 2>&1) &&
   [ -z "$drawn" ] && [ -s "$scratch/drawn.png" ] || fail "the installed program does not draw: $drawn"

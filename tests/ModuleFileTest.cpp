@@ -11,10 +11,10 @@
 #include <functional>
 #include <iterator>
 
-#include "DamagedModule.h"
-#include "ModuleFile.h"
-#include "TestSupport.h"
-#include "TextModuleIdentity.h"
+#include "canvas/TextModuleIdentity.h"
+#include "canvas/lettering/ModuleFile.h"
+#include "tests/DamagedModule.h"
+#include "tests/TestSupport.h"
 
 namespace {
 

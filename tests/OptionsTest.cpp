@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Options.h"
-#include "Png.h"
-#include "TestSupport.h"
+#include "app/Options.h"
+#include "canvas/png/Png.h"
+#include "tests/TestSupport.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "ProgramRun.h"
-#include "TestSupport.h"
+#include "tests/ProgramRun.h"
+#include "tests/TestSupport.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cwctype>
 #include <string>
 
-#include "PathEntries.h"
+#include "setup/PathEntries.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "PictureOutput.h"
+#include "app/PictureOutput.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Png.h"
-#include "TestSupport.h"
+#include "canvas/png/Png.h"
+#include "tests/TestSupport.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "PrivateFolder.h"
-#include "TestSupport.h"
+#include "base/posix/PrivateFolder.h"
+#include "tests/TestSupport.h"
 
 namespace {
 
@@ -210,7 +210,7 @@ TEST_F(PrivateFolderTest, FilesThatAreNotSmallOrdinaryFilesAreNeitherReadNorWrit
     ASSERT_EQ(answer.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "blocked";
     EXPECT_FALSE(answer.get());
     // Replaced by an ordinary file of its own, never written through.
-    ASSERT_TRUE(cache->Replace("faces", "new"));
+    ASSERT_TRUE(cache->Replace("faces", "new").Ok());
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
     EXPECT_EQ(cache->Read("faces", 64 * 1024), "new");
     EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
@@ -238,7 +238,7 @@ TEST_F(PrivateFolderTest, ARacerPlantingLinksNeverGetsAWriteThroughThem) {
     }
   });
   for (int i = 0; i < 2000; ++i) {
-    [[maybe_unused]] const bool replaced =
+    [[maybe_unused]] const Outcome replaced =
         cache->Replace("lettering", "cache " + std::to_string(i));
     const std::optional<std::string> read = cache->Read("lettering", 1024);
     if (read) {

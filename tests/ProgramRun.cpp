@@ -1,4 +1,4 @@
-#include "ProgramRun.h"
+#include "tests/ProgramRun.h"
 
 #include <sys/wait.h>
 #include <unistd.h>

@@ -17,9 +17,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "Png.h"
-#include "ProgramRun.h"
-#include "TestSupport.h"
+#include "canvas/png/Png.h"
+#include "tests/ProgramRun.h"
+#include "tests/TestSupport.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Quote.h"
+#include "base/Quote.h"
 
 namespace {
 

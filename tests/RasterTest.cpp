@@ -4,8 +4,8 @@
 #include <random>
 #include <set>
 
-#include "Raster.h"
-#include "TestSupport.h"
+#include "canvas/raster/Raster.h"
+#include "tests/TestSupport.h"
 
 namespace {
 
@@ -105,7 +105,8 @@ TEST(LineTest, WildCoordinatesAreClippedQuickly) {
   // Under the address sanitizer any write outside the bitmap fails this test.
   for (int width : {1, 3, 4, 5, 1000000}) {
     Bitmap bitmap(50, 40);
-    TCanvas canvas(bitmap);
+    TextDrawing text;
+    TCanvas canvas(bitmap, text);
     canvas.Pen.SetWidth(width);
     canvas.MoveTo(INT_MIN, INT_MIN);
     canvas.LineTo(INT_MAX, INT_MAX);
@@ -124,7 +125,8 @@ TEST(WidePenTest, RoundFootprints) {
   const std::pair<int, std::size_t> footprints[] = {{3, 9}, {4, 12}, {5, 21}};
   for (auto [width, pixels] : footprints) {
     Bitmap bitmap(20, 20);
-    TCanvas canvas(bitmap);
+    TextDrawing text;
+    TCanvas canvas(bitmap, text);
     canvas.Pen.SetWidth(width);
     canvas.MoveTo(10, 10);
     canvas.LineTo(10, 10);
@@ -135,7 +137,8 @@ TEST(WidePenTest, RoundFootprints) {
 TEST(WidePenTest, HorizontalStrokeIsAsWideAsThePenAndCoversBothEnds) {
   for (int width : {3, 4, 5}) {
     Bitmap bitmap(40, 30);
-    TCanvas canvas(bitmap);
+    TextDrawing text;
+    TCanvas canvas(bitmap, text);
     canvas.Pen.SetWidth(width);
     canvas.MoveTo(10, 15);
     canvas.LineTo(30, 15);

@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "tests/TestSupport.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 #include <ostream>
 #include <random>
 
-#include "FileReplacement.h"
+#include "base/FileReplacement.h"
 
 #ifndef _WIN32
 // The programs the tests start speak English, whatever the language of whoever runs the tests;
@@ -56,9 +56,15 @@ std::vector<Pixel> PixelsOf(const Bitmap& bitmap, TColor color) {
 }
 
 Activation Activate(std::int64_t milliseconds_of_day, std::optional<int> figure) {
+  TextDrawing text;
+  return ActivateWith(text, milliseconds_of_day, figure);
+}
+
+Activation ActivateWith(TextDrawing& text, std::int64_t milliseconds_of_day,
+                        std::optional<int> figure) {
   FixedClock clock(milliseconds_of_day);
   Random random;
-  TForm5 form(clock, random);
+  TForm5 form(clock, random, text);
   form.SetFigureOverride(figure);
   Activation activation;
   form.Image1.Canvas().SetRecorder(&activation.calls);

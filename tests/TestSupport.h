@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "Bitmap.h"
-#include "Png.h"
-#include "TCanvas.h"
-#include "Unit5.h"
+#include "base/Bitmap.h"
+#include "canvas/TCanvas.h"
+#include "canvas/TextDrawing.h"
+#include "canvas/png/Png.h"
+#include "form/Unit5.h"
 
 // Pixel coordinates, comparable and printable in test failures.
 struct Pixel {
@@ -33,6 +34,9 @@ struct Activation {
   std::string caption;
 };
 Activation Activate(std::int64_t milliseconds_of_day, std::optional<int> figure = std::nullopt);
+// The same, with the text drawn by `text`.
+Activation ActivateWith(TextDrawing& text, std::int64_t milliseconds_of_day,
+                        std::optional<int> figure = std::nullopt);
 
 // A form beside a fresh 450 × 450 picture whose canvas records its calls, for calling one
 // drawing routine directly. The generator starts from `seed`.
@@ -43,9 +47,10 @@ struct FormAndCanvas {
   }
   FixedClock clock{0};
   Random random;
-  TForm5 form{clock, random};
+  TextDrawing text;
+  TForm5 form{clock, random, text};
   Bitmap picture{450, 450};
-  TCanvas canvas{picture};
+  TCanvas canvas{picture, text};
   std::vector<CanvasCall> calls;
 };
 

@@ -13,9 +13,10 @@
 #include <string>
 #include <thread>
 
-#include "ProgramRun.h"
-#include "TestSupport.h"
-#include "TextSetup.h"
+#include "canvas/TextDrawing.h"
+#include "canvas/lettering/CacheFile.h"
+#include "tests/ProgramRun.h"
+#include "tests/TestSupport.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ class TextCacheTest : public ScratchFolderTest {
     fs::create_directory(Cache());
   }
   fs::path Cache() const { return folder_ / "cache"; }
-  fs::path Lettering() const { return Cache() / "yokudeki" / "lettering"; }
+  fs::path Lettering() const { return Cache() / "yokudeki" / "text"; }
 
   // Saves figure `figure` to `name` in the scratch folder with the scratch cache, as strace
   // watches which files it opens; `environment` is added to that of the run.
@@ -99,16 +100,16 @@ TEST_F(TextCacheTest, LetteringThatIsNotRightAnyMoreIsDrawnAnewAndMended) {
          std::ofstream(file, std::ios::binary) << bytes;
        },
        ""},
-      {"the two counts of a record swapped",
+      {"one span counted as a cell's instead of a glyph's",
        [](const fs::path& file) {
-         // The line after the first key names the font file, its stamp and the counts of the
-         // record's cell and glyph spans.
-         const std::string bytes = Slurp(file);
-         const std::size_t end = bytes.find('\n', bytes.find("ipagp.ttf\t"));
-         const std::size_t glyphs = bytes.rfind('\t', end), cells = bytes.rfind('\t', glyphs - 1);
+         // The first record names its font file, that file's stamp and its count of cell spans.
+         std::string bytes = Slurp(file);
+         const std::size_t stamp = bytes.find("ipagp.ttf\t") + 10;
+         const std::size_t count = bytes.find('\t', stamp) + 1;
+         const std::size_t end = bytes.find('\t', count);
+         const std::string cells = std::to_string(std::stoul(bytes.substr(count, end - count)) + 1);
          std::ofstream(file, std::ios::binary)
-             << bytes.substr(0, cells + 1) << bytes.substr(glyphs + 1, end - glyphs - 1) << '\t'
-             << bytes.substr(cells + 1, glyphs - cells - 1) << bytes.substr(end);
+             << bytes.substr(0, count) << cells << bytes.substr(end);
        },
        ""},
       {"one bit of a span flipped",
@@ -162,25 +163,28 @@ TEST_F(TextCacheTest, LetteringThatIsNotRightAnyMoreIsDrawnAnewAndMended) {
 TEST_F(TextCacheTest, TheRememberedFaceSkipsFontconfigAndDrawsTheSame) {
   const Traced cold = Save(1, "cold.png");
   ASSERT_EQ(cold.run.exit_code, 0);
-  ASSERT_TRUE(fs::exists(Cache() / "yokudeki" / "faces"));
-
   // Without its lettering, the next start draws the text again with the face it remembers,
   // opening no fontconfig configuration at all.
-  fs::remove(Lettering());
+  const std::optional<CacheContents> kept = ReadCacheFile(Slurp(Lettering()), 100);
+  ASSERT_TRUE(kept);
+  std::vector<CacheRecord> faces = kept->records;
+  std::erase_if(faces, [](const CacheRecord& record) { return record.fields[0] != "face"; });
+  ASSERT_EQ(faces.size(), 1u);
+  std::ofstream(Lettering(), std::ios::binary | std::ios::trunc)
+      << WriteCacheFile(kept->set_up, faces, 1 << 20).value();
   const Traced remembered = Save(1, "remembered.png");
   ASSERT_EQ(remembered.run.exit_code, 0);
   EXPECT_EQ(remembered.opened.find("fonts.conf"), std::string::npos) << remembered.opened;
   EXPECT_NE(remembered.opened.find("ipagp.ttf"), std::string::npos);
   EXPECT_EQ(remembered.png, cold.png);
 
-  // A damaged face cache is looked past, and mended.
-  fs::remove(Lettering());
-  std::ofstream(Cache() / "yokudeki" / "faces") << "\x01garbage\n/dev/zero\t0\n";
+  // A damaged cache is looked past, and mended.
+  std::ofstream(Lettering()) << "\x01garbage\n/dev/zero\t0\n";
   const Traced damaged = Save(1, "damaged.png");
   EXPECT_EQ(damaged.run.exit_code, 0);
   EXPECT_EQ(damaged.run.err, "");
   EXPECT_EQ(damaged.png, cold.png);
-  EXPECT_EQ(Slurp(Cache() / "yokudeki" / "faces").rfind("yokudeki face cache", 0), 0u);
+  EXPECT_EQ(Slurp(Lettering()).rfind("yokudeki text cache", 0), 0u);
 }
 
 TEST_F(TextCacheTest, AFolderThatIsNotTheUsersAloneIsNeitherReadNorWritten) {
@@ -238,12 +242,10 @@ TEST_F(TextCacheTest, ARacerPlantingLinksInTheCacheFolderNeverGetsAWriteThroughT
   fs::permissions(Cache() / "yokudeki", fs::perms::owner_all);
   std::atomic<bool> done = false;
   std::thread racer([&] {
-    const fs::path names[] = {Cache() / "yokudeki" / "lettering", Cache() / "yokudeki" / "faces"};
+    const fs::path name = Cache() / "yokudeki" / "text";
     while (!done) {
-      for (const fs::path& name : names) {
-        unlink(name.c_str());
-        [[maybe_unused]] const int linked = symlink(victim.c_str(), name.c_str());
-      }
+      unlink(name.c_str());
+      [[maybe_unused]] const int linked = symlink(victim.c_str(), name.c_str());
     }
   });
   for (int run = 0; run < 20; ++run) {
@@ -297,20 +299,23 @@ std::string Mutated(std::string bytes, std::mt19937& random, std::string& what) 
 TEST_F(TextCacheTest, WhateverDamagesTheLetteringThePictureIsTheColdOne) {
   // In this process, as the program does it: the first picture drawn cold and kept.
   const fs::path folder = Cache() / "yokudeki";
-  SetTextCacheFolder(folder.string());
-  const Bitmap cold = Activate(0, 1).picture;
-  SaveTextCaches();
-  const std::string kept = Slurp(folder / "lettering");
+  const TextSettings settings{.cache_folder = folder.string()};
+  Bitmap cold(0, 0);
+  {
+    TextDrawing text(settings);
+    cold = ActivateWith(text, 0, 1).picture;
+    text.SaveCaches();
+  }
+  const std::string kept = Slurp(folder / "text");
   ASSERT_FALSE(kept.empty());
   std::mt19937 random(20261216);
   for (int i = 0; i < 300; ++i) {
     std::string what;
     const std::string damaged = Mutated(kept, random, what);
-    std::ofstream(folder / "lettering", std::ios::binary | std::ios::trunc) << damaged;
-    SetTextCacheFolder(folder.string());  // read afresh
-    ASSERT_TRUE(Activate(0, 1).picture == cold) << what;
+    std::ofstream(folder / "text", std::ios::binary | std::ios::trunc) << damaged;
+    TextDrawing text(settings);  // reads it afresh
+    ASSERT_TRUE(ActivateWith(text, 0, 1).picture == cold) << what;
   }
-  SetTextCacheFolder("");
 }
 
 }  // namespace

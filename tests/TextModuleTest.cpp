@@ -6,10 +6,10 @@
 #include <fstream>
 #include <string>
 
-#include "DamagedModule.h"
-#include "ProgramRun.h"
-#include "TestSupport.h"
-#include "TextModuleIdentity.h"
+#include "canvas/TextModuleIdentity.h"
+#include "tests/DamagedModule.h"
+#include "tests/ProgramRun.h"
+#include "tests/TestSupport.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "TestSupport.h"
-#include "TextEngine.h"
+#include "canvas/text/TextEngine.h"
+#include "tests/TestSupport.h"
 
 namespace {
 
@@ -64,7 +64,8 @@ Box InkBox(const std::vector<Pixel>& pixels) {
 Bitmap DrawTextOnWhite(int x, int y, std::string_view text, std::string_view face, int height,
                        int escapement, std::optional<TColor> brush = std::nullopt) {
   Bitmap bitmap(450, 450);
-  TCanvas canvas(bitmap);
+  TextDrawing drawing;
+  TCanvas canvas(bitmap, drawing);
   canvas.Font.SetName(face);
   canvas.Font.SetHeight(height);
   canvas.Font.SetColor(clFuchsia);

@@ -3,7 +3,7 @@
 #include <optional>
 #include <tuple>
 
-#include "WindowPolicy.h"
+#include "platform/WindowPolicy.h"
 
 namespace {
 

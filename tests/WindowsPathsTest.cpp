@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "WindowsPaths.h"
+#include "base/windows/WindowsPaths.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // end, all through the descriptor of the target's folder, so that what was checked is what is
 // written.
 
-#include "FileReplacement.h"
+#include "base/FileReplacement.h"
 
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -14,10 +14,10 @@
 #include <climits>
 #include <utility>
 
-#include "PosixFiles.h"
-#include "Quote.h"
-#include "TemporaryFile.h"
-#include "Translation.h"
+#include "base/Quote.h"
+#include "base/Translation.h"
+#include "base/posix/PosixFiles.h"
+#include "base/posix/TemporaryFile.h"
 
 namespace {
 
@@ -125,13 +125,10 @@ Result<Destination> Resolve(const std::string& path) {
 Outcome WriteOver(const UniqueFd& file, std::string_view bytes) {
   if (!file) return SystemFailure(errno);
   struct stat status {};
-  int error = 0;
   if (fstat(file.Get(), &status) == 0 && S_ISREG(status.st_mode) && ftruncate(file.Get(), 0) != 0) {
-    error = errno;
+    return SystemFailure(errno);
   }
-  if (!error) error = WriteAll(file.Get(), bytes);
-  if (error) return SystemFailure(error);
-  return {};
+  return WriteAll(file.Get(), bytes);
 }
 
 // Writes into what is not to be replaced: a pipe or a device, where there is nothing to replace
@@ -178,15 +175,16 @@ Outcome ReplaceWholeFile(const std::string& path, std::string_view bytes) {
                                O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
     if (!existing) return SystemFailure(errno);
   }
-  TemporaryFile temporary(folder, 0666);
+  Result<std::unique_ptr<TemporaryFile>> made = TemporaryFile::Make(folder, 0666);
   // A file we may write in a folder where no file may be made: written in place, as cp and a
   // shell's redirection would, since replacing it whole is impossible there.
-  if (existing && NoNewFilesThere(temporary.Error())) {
+  if (existing && NoNewFilesThere(made.Code())) {
     Outcome written = WriteOver(existing, bytes);
     if (written.Ok() && existing.Reset() != 0) return SystemFailure(errno);
     return written;
   }
-  if (temporary.Error()) return SystemFailure(temporary.Error());
+  if (!made.Ok()) return Failure{made.Error(), made.Code()};
+  TemporaryFile& temporary = *made.Value();
   const int descriptor = temporary.Descriptor();
   if (target.exists) {
     // The new file takes the old one's place: its owner where we may give it, and always its
@@ -195,10 +193,9 @@ Outcome ReplaceWholeFile(const std::string& path, std::string_view bytes) {
         fchown(descriptor, target.status.st_uid, target.status.st_gid);
     if (fchmod(descriptor, target.status.st_mode & 07777) != 0) return SystemFailure(errno);
   }
-  int error = WriteAll(descriptor, bytes);
-  if (!error && fsync(descriptor) != 0) error = errno;
-  if (temporary.Close() != 0 && !error) error = errno;
-  if (error) return SystemFailure(error);
-  if (!temporary.RenameTo(target.name)) return SystemFailure(errno);
-  return {};
+  Outcome written = WriteAll(descriptor, bytes);
+  if (written.Ok() && fsync(descriptor) != 0) written = SystemFailure(errno);
+  if (Outcome closed = temporary.Close(); written.Ok()) written = closed;
+  if (!written.Ok()) return written;
+  return temporary.RenameTo(target.name);
 }

@@ -1,18 +1,18 @@
-#include "PosixFiles.h"
+#include "base/posix/PosixFiles.h"
 
 #include <cerrno>
 #include <cstring>
 
-#include "Translation.h"
+#include "base/Translation.h"
 
-int WriteAll(int descriptor, std::string_view bytes) {
+Outcome WriteAll(int descriptor, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = write(descriptor, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return written < 0 ? errno : EIO;
+    if (written <= 0) return SystemFailure(written < 0 ? errno : EIO);
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
-  return 0;
+  return {};
 }
 
 std::string BesideProgram(const char* relative) {
@@ -28,5 +28,6 @@ std::string BesideProgram(const char* relative) {
 
 Failure SystemFailure(int error) {
   PrepareMessages();  // strerror speaks the user's language
-  return Failure{std::strerror(error ? error : EIO)};
+  if (!error) error = EIO;
+  return Failure{std::strerror(error), error};
 }

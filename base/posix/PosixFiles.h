@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-#include "Result.h"
+#include "base/Result.h"
 
 // An open file descriptor, closed when it goes; -1 for none.
 class UniqueFd {
@@ -39,13 +39,12 @@ class UniqueFd {
   int descriptor_ = -1;
 };
 
-// Writes all of `bytes` to `descriptor`, going on after an interrupted or partial write; 0, or
-// the errno that stopped it.
-int WriteAll(int descriptor, std::string_view bytes);
+// Writes all of `bytes` to `descriptor`, going on after an interrupted or partial write.
+Outcome WriteAll(int descriptor, std::string_view bytes);
 
 // `relative` joined to the folder the running program is in; empty where that is unknown.
 std::string BesideProgram(const char* relative);
 
 // A failure that says `error` (an errno; 0 counts as EIO) in the system's words, in the user's
-// language.
+// language, with `error` as its code.
 Failure SystemFailure(int error);

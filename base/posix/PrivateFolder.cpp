@@ -1,4 +1,4 @@
-#include "PrivateFolder.h"
+#include "base/posix/PrivateFolder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "TemporaryFile.h"
+#include "base/posix/TemporaryFile.h"
 
 namespace {
 
@@ -106,10 +106,13 @@ std::optional<std::string> PrivateFolder::Read(const char* name, std::size_t lar
   return bytes;
 }
 
-bool PrivateFolder::Replace(const char* name, std::string_view bytes) const {
-  TemporaryFile temporary(folder_.Get(), 0600);
-  if (temporary.Error()) return false;
+Outcome PrivateFolder::Replace(const char* name, std::string_view bytes) const {
+  Result<std::unique_ptr<TemporaryFile>> made = TemporaryFile::Make(folder_.Get(), 0600);
+  if (!made.Ok()) return Failure{made.Error(), made.Code()};
+  TemporaryFile& temporary = *made.Value();
   // No fsync: a cache cut short by a crash is only read as damaged, and drawn anew.
-  if (WriteAll(temporary.Descriptor(), bytes) != 0 || temporary.Close() != 0) return false;
+  Outcome written = WriteAll(temporary.Descriptor(), bytes);
+  if (Outcome closed = temporary.Close(); written.Ok()) written = closed;
+  if (!written.Ok()) return written;
   return temporary.RenameTo(name);
 }

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "PosixFiles.h"
+#include "base/posix/PosixFiles.h"
 
 class PrivateFolder {
  public:
@@ -32,9 +32,9 @@ class PrivateFolder {
   std::optional<std::string> Read(const char* name, std::size_t largest) const;
 
   // Replaces the file `name` whole with `bytes` (mode 0600): a new file is written beside it
-  // and renamed over whatever has the name, which is replaced, never written through. False on
-  // failure, with nothing left behind.
-  bool Replace(const char* name, std::string_view bytes) const;
+  // and renamed over whatever has the name, which is replaced, never written through. Where it
+  // fails, nothing is left behind.
+  Outcome Replace(const char* name, std::string_view bytes) const;
 
  private:
   explicit PrivateFolder(UniqueFd folder) : folder_(std::move(folder)) {}

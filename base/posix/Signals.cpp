@@ -1,4 +1,4 @@
-#include "Signals.h"
+#include "base/posix/Signals.h"
 
 bool IgnoredSignal(int signal) {
   struct sigaction action {};

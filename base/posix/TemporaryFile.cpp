@@ -1,4 +1,4 @@
-#include "TemporaryFile.h"
+#include "base/posix/TemporaryFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 #include <random>
+
+#include "base/posix/PosixFiles.h"
 
 namespace {
 
@@ -26,25 +28,31 @@ std::string ProcName(int descriptor) { return "/proc/self/fd/" + std::to_string(
 
 }  // namespace
 
-TemporaryFile::TemporaryFile(int folder, mode_t mode) : folder_(folder) {
-  descriptor_ = openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+Result<std::unique_ptr<TemporaryFile>> TemporaryFile::Make(int folder, mode_t mode) {
+  std::unique_ptr<TemporaryFile> file(new TemporaryFile(folder));
+  if (Outcome opened = file->Open(mode); !opened.Ok())
+    return Failure{opened.Error(), opened.Code()};
+  return file;
+}
+
+Outcome TemporaryFile::Open(mode_t mode) {
+  descriptor_ = openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
   // It is given its name through /proc, which must be there to reach it.
   if (descriptor_ >= 0 && access(ProcName(descriptor_).c_str(), F_OK) == 0) {
     unnamed_ = true;
-    return;
+    return {};
   }
   if (descriptor_ >= 0) {
     close(descriptor_);
     descriptor_ = -1;
   } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
     // The folder takes no new file at all (it may not be written, say): no use trying names.
-    error_ = errno;
-    return;
+    return SystemFailure(errno);
   }
-  error_ = MakeNamed(mode, false);
+  return MakeNamed(mode, false);
 }
 
-int TemporaryFile::MakeNamed(mode_t mode, bool link_unnamed) {
+Outcome TemporaryFile::MakeNamed(mode_t mode, bool link_unnamed) {
   sigset_t handled, previous;
   sigemptyset(&handled);
   for (int signal : kStopSignals) sigaddset(&handled, signal);
@@ -59,7 +67,7 @@ int TemporaryFile::MakeNamed(mode_t mode, bool link_unnamed) {
     for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
     name += ".tmp";
     if (link_unnamed) {
-      error = LinkUnnamedAs(name);
+      error = LinkUnnamedAs(name).Code();
     } else {
       // O_EXCL with O_CREAT never follows a link someone put at the name: it fails, and the
       // next name is tried.
@@ -85,13 +93,15 @@ int TemporaryFile::MakeNamed(mode_t mode, bool link_unnamed) {
     }
   }
   sigprocmask(SIG_SETMASK, &previous, nullptr);
-  return error;
+  if (error) return SystemFailure(error);
+  return {};
 }
 
-int TemporaryFile::LinkUnnamedAs(const std::string& name) const {
-  const bool linked = linkat(AT_FDCWD, ProcName(descriptor_).c_str(), folder_, name.c_str(),
-                             AT_SYMLINK_FOLLOW) == 0;
-  return linked ? 0 : errno;
+Outcome TemporaryFile::LinkUnnamedAs(const std::string& name) const {
+  if (linkat(AT_FDCWD, ProcName(descriptor_).c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW)) {
+    return SystemFailure(errno);
+  }
+  return {};
 }
 
 TemporaryFile::~TemporaryFile() {
@@ -104,29 +114,27 @@ TemporaryFile::~TemporaryFile() {
   }
 }
 
-int TemporaryFile::Close() {
+Outcome TemporaryFile::Close() {
   // The unnamed file is given its name through its descriptor, which closes after that.
-  if (unnamed_) return 0;
+  if (unnamed_) return {};
   closed_ = true;
-  return close(descriptor_);
+  if (close(descriptor_) != 0) return SystemFailure(errno);
+  return {};
 }
 
-bool TemporaryFile::RenameTo(const std::string& name) {
+Outcome TemporaryFile::RenameTo(const std::string& name) {
   if (unnamed_) {
     // Straight to its name where nothing has it yet; else beside it first, then renamed over
     // it, since a link never takes the place of a name that is there.
-    int error = LinkUnnamedAs(name);
-    if (error == EEXIST) error = MakeNamed(0, true);
-    if (error) {
-      errno = error;
-      return false;
-    }
+    Outcome linked = LinkUnnamedAs(name);
+    if (linked.Code() == EEXIST) linked = MakeNamed(0, true);
+    if (!linked.Ok()) return linked;
     if (name_.empty()) {
       renamed_ = true;
-      return true;
+      return {};
     }
   }
-  if (renameat(folder_, name_.c_str(), folder_, name.c_str()) != 0) return false;
+  if (renameat(folder_, name_.c_str(), folder_, name.c_str()) != 0) return SystemFailure(errno);
   renamed_ = true;
-  return true;
+  return {};
 }

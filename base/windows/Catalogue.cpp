@@ -1,15 +1,14 @@
 // Translations on Windows: the GNU message catalogue (.mo) that msgfmt compiles from po/ja.po,
 // built into the program as the resource YOKUDEKI_JA, looked up as gettext would.
 
-#include <windows.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
-#include "Translation.h"
-#include "Unicode.h"
+#include "base/Translation.h"
+#include "base/windows/Unicode.h"
+#include "base/windows/Win32.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Dib.h"
+#include "base/windows/Dib.h"
 
 #include <utility>
 

@@ -3,10 +3,10 @@
 // A 32-bit top-down DIB section with its own memory device context, for GDI to draw into and
 // for us to read and write pixel by pixel (0xAARRGGBB).
 
-#include <windows.h>
-
 #include <cstdint>
 #include <utility>
+
+#include "base/windows/Win32.h"
 
 class Dib {
  public:

@@ -3,22 +3,22 @@
 // there is no target yet. Every path goes to the file system in its extended-length form, so
 // that no length limit applies.
 
-// clang-format off
-// Ours before <windows.h>: its macros would rename our own.
-#include "FileReplacement.h"
-#include <windows.h>
-// clang-format on
+#include "base/FileReplacement.h"
 
 #include <random>
 #include <string>
 
-#include "Translation.h"
-#include "Unicode.h"
-#include "WindowsPaths.h"
+#include "base/Translation.h"
+#include "base/windows/Unicode.h"
+#include "base/windows/Win32.h"
+#include "base/windows/WindowsPaths.h"
 
 namespace {
 
-Failure FailureOf(DWORD error) { return Failure{SystemMessage(error ? error : ERROR_WRITE_FAULT)}; }
+Failure FailureOf(DWORD error) {
+  if (!error) error = ERROR_WRITE_FAULT;
+  return Failure{SystemMessage(error), static_cast<int>(error)};
+}
 
 // The absolute, extended-length form of `path`.
 std::wstring FullPath(const std::wstring& path) {
@@ -50,16 +50,17 @@ std::wstring FinalPath(const std::wstring& path) {
   return final;
 }
 
-// Writes all of `bytes` to the open `handle`; 0, or the error.
-DWORD WriteAll(HANDLE handle, std::string_view bytes) {
+// Writes all of `bytes` to the open `handle`.
+Outcome WriteAll(HANDLE handle, std::string_view bytes) {
   while (!bytes.empty()) {
     DWORD written = 0;
     const DWORD chunk = DWORD(std::min<std::size_t>(bytes.size(), 1u << 30));
-    if (!WriteFile(handle, bytes.data(), chunk, &written, nullptr)) return GetLastError();
-    if (written == 0) return ERROR_WRITE_FAULT;
+    if (!WriteFile(handle, bytes.data(), chunk, &written, nullptr))
+      return FailureOf(GetLastError());
+    if (written == 0) return FailureOf(ERROR_WRITE_FAULT);
     bytes.remove_prefix(written);
   }
-  return 0;
+  return {};
 }
 
 // A device such as NUL is written as it is, as on Linux /dev/null is: there is nothing to
@@ -69,10 +70,9 @@ Outcome WriteToDevice(const std::wstring& device, std::string_view bytes) {
       CreateFileW((L"\\\\.\\" + device).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return FailureOf(GetLastError());
-  const DWORD error = WriteAll(handle, bytes);
+  const Outcome written = WriteAll(handle, bytes);
   CloseHandle(handle);
-  if (error) return FailureOf(error);
-  return {};
+  return written;
 }
 
 // Errors of a file that some program holds open for a moment (another yokudeki replacing it
@@ -84,15 +84,15 @@ bool Busy(DWORD error) {
 }
 
 // Puts the finished `temporary` in the place of `target`, asking again for about a second
-// while the target is busy. 0, or the error.
-DWORD TakePlace(const std::wstring& temporary, const std::wstring& target, bool exists) {
+// while the target is busy.
+Outcome TakePlace(const std::wstring& temporary, const std::wstring& target, bool exists) {
   DWORD error = 0;
   for (int attempt = 0; attempt < 20; ++attempt) {
     const bool done = exists ? ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
                                             REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
                              : MoveFileExW(temporary.c_str(), target.c_str(),
                                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (done) return 0;
+    if (done) return {};
     error = GetLastError();
     if (exists && (error == ERROR_FILE_NOT_FOUND || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)) {
       // Gone since it was looked at (another program replacing it too), or gone in the attempt
@@ -100,11 +100,11 @@ DWORD TakePlace(const std::wstring& temporary, const std::wstring& target, bool 
       exists = false;
       continue;
     }
-    if (!Busy(error)) return error;
+    if (!Busy(error)) return FailureOf(error);
     Sleep(50);
   }
   // Still busy: another program has the file open.
-  return error == ERROR_ACCESS_DENIED ? ERROR_SHARING_VIOLATION : error;
+  return FailureOf(error == ERROR_ACCESS_DENIED ? ERROR_SHARING_VIOLATION : error);
 }
 
 }  // namespace
@@ -133,13 +133,13 @@ Outcome ReplaceWholeFile(const std::string& path, std::string_view bytes) {
     if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
   }
   if (handle == INVALID_HANDLE_VALUE) return FailureOf(GetLastError());
-  DWORD error = WriteAll(handle, bytes);
-  if (!error && !FlushFileBuffers(handle)) error = GetLastError();
+  Outcome written = WriteAll(handle, bytes);
+  if (written.Ok() && !FlushFileBuffers(handle)) written = FailureOf(GetLastError());
   CloseHandle(handle);
-  if (!error) error = TakePlace(temporary, target, exists);
-  if (error) {
+  if (written.Ok()) written = TakePlace(temporary, target, exists);
+  if (!written.Ok()) {
     DeleteFileW(temporary.c_str());
-    return FailureOf(error);
+    return written;
   }
   // The file has the attributes the user gave the one it replaces (hidden stays hidden), or,
   // new, those of any new file: never the temporary file's.

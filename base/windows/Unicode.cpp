@@ -1,6 +1,6 @@
-#include "Unicode.h"
+#include "base/windows/Unicode.h"
 
-#include <windows.h>
+#include "base/windows/Win32.h"
 
 std::wstring ToUtf16(std::string_view text) {
   if (text.empty()) return {};

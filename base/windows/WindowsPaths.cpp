@@ -1,10 +1,9 @@
-// clang-format off
-#include "WindowsPaths.h"
-#include <windows.h>
-// clang-format on
+#include "base/windows/WindowsPaths.h"
 
 #include <algorithm>
 #include <cwctype>
+
+#include "base/windows/Win32.h"
 
 std::optional<std::wstring> DosDevice(std::wstring_view full) {
   constexpr std::wstring_view kDevicePrefix = L"\\\\.\\";

@@ -2,20 +2,14 @@
 // that mirrors the canvas's bitmap. Before each call the part of the bitmap the call may touch
 // goes into the DIB, and afterwards back, so the bitmap stays the one picture everyone reads.
 
-// clang-format off
-// Ours before <windows.h>: its macros RGB and SHIFTJIS_CHARSET would rename our own.
-#include "CanvasDevice.h"
-#include <windows.h>
-// clang-format on
-
-#undef TextOut  // the canvas's own name; GDI is called as TextOutW
-
 #include <algorithm>
 #include <cstdint>
 
-#include "Dib.h"
-#include "GdiText.h"
-#include "Unicode.h"
+#include "base/windows/Dib.h"
+#include "base/windows/Unicode.h"
+#include "base/windows/Win32.h"
+#include "canvas/CanvasDevice.h"
+#include "canvas/gdi/GdiText.h"
 
 namespace {
 
@@ -44,8 +38,9 @@ struct Area {
 
 class GdiDevice final : public CanvasDevice {
  public:
-  explicit GdiDevice(Bitmap& bitmap)
+  GdiDevice(Bitmap& bitmap, PlatformText& text)
       : bitmap_(bitmap),
+        text_(text),
         dib_(std::max(bitmap.Width(), 1), std::max(bitmap.Height(), 1)),
         dc_(dib_.Dc()) {
     if (!dib_) return;
@@ -92,7 +87,7 @@ class GdiDevice final : public CanvasDevice {
     const std::wstring wide = ToUtf16(text);
     Draw(Whole(), [&] {
       // Made here, where it is also deleted: a call that draws nothing makes no font.
-      const HFONT handle = CreateGdiFont(font);
+      const HFONT handle = text_.MakeFont(font);
       if (!handle) return;
       Selected with_font(dc_, handle);
       SetTextColor(dc_, ColorBits(color));
@@ -131,12 +126,13 @@ class GdiDevice final : public CanvasDevice {
   }
 
   Bitmap& bitmap_;
+  PlatformText& text_;
   Dib dib_;
   HDC dc_;  // the DIB's
 };
 
 }  // namespace
 
-std::unique_ptr<CanvasDevice> MakeCanvasDevice(Bitmap& bitmap) {
-  return std::make_unique<GdiDevice>(bitmap);
+std::unique_ptr<CanvasDevice> MakeCanvasDevice(Bitmap& bitmap, TextDrawing& text) {
+  return std::make_unique<GdiDevice>(bitmap, text.OnPlatform());
 }

@@ -1,23 +1,13 @@
-// Text on Windows: GDI finds, shapes and draws the faces. What is left to us is choosing a face
-// that is really installed, since GDI quietly draws a missing face with whatever it likes.
-
-#include "GdiText.h"  // first: it orders our headers and <windows.h>
+#include "canvas/gdi/GdiText.h"  // first: it orders our headers and <windows.h>
 
 #include <algorithm>
-#include <functional>
 #include <iterator>
-#include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 
-#include "TextWarnings.h"
-#include "Unicode.h"
+#include "base/windows/Unicode.h"
 
 namespace {
-
-std::mutex text_mutex;
-std::map<std::wstring, std::wstring> chosen_faces;  // asked for, without "@" -> drawn with
 
 int CALLBACK CountFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM count) {
   ++*reinterpret_cast<int*>(count);
@@ -87,33 +77,28 @@ std::optional<std::wstring> Choose(const std::wstring& face) {
   return chosen;
 }
 
-// The face to draw `face` with, found once per face name. Another face standing in is no news
-// to the user; a praise that no face can draw is.
-std::wstring FaceFor(const std::wstring& face) {
-  std::optional<TextWarning> warning;
-  std::wstring drawn;
-  {
-    std::lock_guard lock(text_mutex);
-    if (auto known = chosen_faces.find(face); known != chosen_faces.end()) return known->second;
-    if (std::optional<std::wstring> chosen = Choose(face)) {
-      drawn = *chosen;
-    } else {
-      drawn = face;  // GDI draws it with what it has
-      warning = TextWarning{.kind = TextWarning::Kind::kNoJapaneseFace, .family = ToUtf8(face)};
-    }
-    chosen_faces.emplace(face, drawn);
-  }
-  if (warning) WarnOnce(*warning);
-  return drawn;
-}
-
 }  // namespace
 
-void SetTextCacheFolder(std::string, std::string) {}
+TextDrawing::TextDrawing(TextSettings settings)
+    : platform_(std::make_unique<PlatformText>(std::move(settings))) {}
 
-void SaveTextCaches() {}
+TextDrawing::~TextDrawing() = default;
 
-HFONT CreateGdiFont(const LogFont& record) {
+// GDI keeps no cache of ours.
+void TextDrawing::SaveCaches() {}
+
+// Another face standing in is no news to the user; a praise that no face can draw is.
+std::wstring PlatformText::FaceFor(const std::wstring& face) {
+  if (auto known = chosen_faces_.find(face); known != chosen_faces_.end()) return known->second;
+  std::optional<std::wstring> chosen = Choose(face);
+  if (!chosen) {
+    warnings_.Send({.kind = TextWarning::Kind::kNoJapaneseFace, .family = ToUtf8(face)});
+  }
+  // Without a face that can, GDI draws it with what it has.
+  return chosen_faces_.emplace(face, chosen.value_or(face)).first->second;
+}
+
+HFONT PlatformText::MakeFont(const LogFont& record) {
   std::wstring face = ToUtf16(record.Face());
   const bool vertical = face.starts_with(L'@');
   if (vertical) face.erase(0, 1);

@@ -1,9 +1,9 @@
-#include "Lettering.h"
+#include "canvas/lettering/Lettering.h"
 
 namespace {
 
 // The runs of pixels of `mark` in `drawn`, rows from the top and runs from the left.
-std::vector<Span> RunsOf(const Bitmap& drawn, TColor mark) {
+std::vector<Span> SpansOfMark(const Bitmap& drawn, TColor mark) {
   std::vector<Span> runs;
   const TColor* pixel = drawn.Pixels().data();
   for (std::int32_t y = 0; y < drawn.Height(); ++y) {
@@ -26,7 +26,7 @@ std::vector<Span> RunsOf(const Bitmap& drawn, TColor mark) {
 }  // namespace
 
 Lettering LetteringOf(const Bitmap& drawn, TColor cell_mark, TColor glyph_mark) {
-  return {RunsOf(drawn, ColorBits(cell_mark)), RunsOf(drawn, ColorBits(glyph_mark))};
+  return {SpansOfMark(drawn, ColorBits(cell_mark)), SpansOfMark(drawn, ColorBits(glyph_mark))};
 }
 
 void PaintLettering(Bitmap& bitmap, const Lettering& lettering, TColor color,

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "Bitmap.h"
+#include "base/Bitmap.h"
 
 // Pixels left..right-1 of row y.
 struct Span {

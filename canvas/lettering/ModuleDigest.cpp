@@ -1,4 +1,4 @@
-#include "ModuleDigest.h"
+#include "canvas/lettering/ModuleDigest.h"
 
 #include <unistd.h>
 #include <zlib.h>

@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "ModuleDigest.h"
+#include "canvas/lettering/ModuleDigest.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

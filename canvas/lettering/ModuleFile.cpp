@@ -1,4 +1,4 @@
-#include "ModuleFile.h"
+#include "canvas/lettering/ModuleFile.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "ModuleDigest.h"
-#include "TextModuleIdentity.h"
-#include "Translation.h"
+#include "base/Translation.h"
+#include "canvas/TextModuleIdentity.h"
+#include "canvas/lettering/ModuleDigest.h"
 
 namespace {
 
@@ -98,28 +98,24 @@ Result<UniqueFd> OpenModuleFile(const std::string& path, std::span<const unsigne
   return file;
 }
 
-TextModule LoadTextModule() {
-  TextModule module;
+std::string TextModulePath() {
   const std::string beside = BesideProgram(YOKUDEKI_TEXT_MODULE_FROM_PROGRAM);
   struct stat status {};
-  const bool there = !beside.empty() && stat(beside.c_str(), &status) == 0;
-  module.path = there ? beside : YOKUDEKI_TEXT_MODULE;
-  Result<UniqueFd> file = OpenModuleFile(module.path, kTextModuleIdentity, kTextModuleDigest);
-  if (!file.Ok()) {
-    module.why_not = file.Error();
-    return module;
-  }
+  return !beside.empty() && stat(beside.c_str(), &status) == 0 ? beside : YOKUDEKI_TEXT_MODULE;
+}
+
+Result<TextEngineEntry> LoadTextModule(const std::string& path) {
+  Result<UniqueFd> file = OpenModuleFile(path, kTextModuleIdentity, kTextModuleDigest);
+  if (!file.Ok()) return Failure{file.Error()};
   // Loaded through the descriptor that was checked, so that it is that file the loader maps,
   // whatever has its name by now.
   const std::string checked = "/proc/self/fd/" + std::to_string(file->Get());
-  void* loaded = dlopen(access(checked.c_str(), F_OK) == 0 ? checked.c_str() : module.path.c_str(),
+  void* loaded = dlopen(access(checked.c_str(), F_OK) == 0 ? checked.c_str() : path.c_str(),
                         RTLD_NOW | RTLD_LOCAL);
-  module.entry =
+  const auto entry =
       loaded ? reinterpret_cast<TextEngineEntry>(dlsym(loaded, kTextEntryName)) : nullptr;
-  if (!module.entry) {
-    PrepareMessages();  // dlerror speaks the user's language
-    const char* why = dlerror();
-    module.why_not = why ? why : "";
-  }
-  return module;
+  if (entry) return entry;
+  PrepareMessages();  // dlerror speaks the user's language
+  const char* why = dlerror();
+  return Failure{why ? why : ""};
 }

@@ -11,9 +11,9 @@
 #include <span>
 #include <string>
 
-#include "PosixFiles.h"
-#include "Result.h"
-#include "TextModule.h"
+#include "base/Result.h"
+#include "base/posix/PosixFiles.h"
+#include "canvas/text/TextModule.h"
 
 // The file at `path`, open, when it is an ELF shared object of this machine's kind whose
 // segments all lie within the file, whose GNU build identity is `identity` and the checksum of
@@ -22,10 +22,7 @@ Result<UniqueFd> OpenModuleFile(const std::string& path, std::span<const unsigne
                                 std::uint32_t digest);
 
 // The module built with this program: beside it, where the build tree and an install put it
-// (also one moved elsewhere whole), else where it was installed. Loaded once it checks out.
-struct TextModule {
-  TextEngineEntry entry = nullptr;  // null where it cannot be loaded
-  std::string path;                 // the file tried
-  std::string why_not;              // with no entry: why, in the user's language
-};
-TextModule LoadTextModule();
+// (also one moved elsewhere whole), else where it was installed.
+std::string TextModulePath();
+// Loads the module at `path` once it checks out: its entry point, or why not.
+Result<TextEngineEntry> LoadTextModule(const std::string& path);

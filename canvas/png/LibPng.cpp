@@ -1,10 +1,10 @@
-#include "LibPng.h"
+#include "canvas/png/LibPng.h"
 
 #include <dlfcn.h>
 
 #include <string>
 
-#include "Translation.h"
+#include "base/Translation.h"
 
 namespace {
 

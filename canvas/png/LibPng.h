@@ -6,7 +6,7 @@
 
 #include <png.h>
 
-#include "Result.h"
+#include "base/Result.h"
 
 // The calls this program makes, each under its own name.
 #define YOKUDEKI_LIBPNG_CALLS(CALL)      \

@@ -1,12 +1,12 @@
 // PNG files on Linux, through libpng.
 
-#include "Png.h"
+#include "canvas/png/Png.h"
 
 #include <algorithm>
 #include <csetjmp>
 
-#include "LibPng.h"
-#include "Translation.h"
+#include "base/Translation.h"
+#include "canvas/png/LibPng.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Bitmap.h"
-#include "Result.h"
+#include "base/Bitmap.h"
+#include "base/Result.h"
 
 // How the picture is stored: 8-bit RGBA in which white is fully transparent and every other
 // colour opaque; or, for the small icons drawn at build time, a 4-bit palette of at most 16

@@ -1,9 +1,7 @@
 // PNG files on Windows, through the Windows Imaging Component, in memory.
 
 // clang-format off
-// Ours before <windows.h>: its macros RGB and SHIFTJIS_CHARSET would rename our own.
-#include "Png.h"
-#include <windows.h>
+#include "base/windows/Win32.h"  // before the other Windows headers, which need it
 #include <objidl.h>
 #include <wincodec.h>
 #include <wrl/client.h>
@@ -12,8 +10,9 @@
 #include <algorithm>
 #include <cassert>
 
-#include "Translation.h"
-#include "Unicode.h"
+#include "base/Translation.h"
+#include "base/windows/Unicode.h"
+#include "canvas/png/Png.h"
 
 namespace {
 

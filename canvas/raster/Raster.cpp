@@ -1,4 +1,4 @@
-#include "Raster.h"
+#include "canvas/raster/Raster.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,14 +6,9 @@
 
 namespace {
 
-// The pixels a pen of width w covers around one pixel: offsets -floor(w/2) .. w-1-floor(w/2)
-// on each axis, kept where the offset (shifted by half a pixel for even widths, so the disc
-// sits on the pixel corner) lies within w/2. Width 3 gives a 3×3 square, 4 a 4×4 square without
-// its corners, 5 a 5×5 square without its corners. One span of x offsets per row.
-struct PenRow {
-  int dy, first_dx, last_dx;
-};
-
+// Offsets -floor(w/2) .. w-1-floor(w/2) on each axis, kept where the offset (shifted by half a
+// pixel for even widths, so the disc sits on the pixel corner) lies within w/2. Width 3 gives a
+// 3×3 square, 4 a 4×4 square without its corners, 5 a 5×5 square without its corners.
 std::vector<PenRow> MakePenFootprint(int width) {
   const double shift = width % 2 == 0 ? 0.5 : 0.0;
   const double radius_squared = width * width / 4.0;
@@ -32,21 +27,18 @@ std::vector<PenRow> MakePenFootprint(int width) {
   return rows;
 }
 
-// Figures draw hundreds of segments with one pen, so the last footprint is kept.
-const std::vector<PenRow>& PenFootprint(int width) {
-  thread_local int cached_width = 0;
-  thread_local std::vector<PenRow> cached;
-  if (width != cached_width) {
-    cached = MakePenFootprint(width);
-    cached_width = width;
-  }
-  return cached;
-}
-
 }  // namespace
 
+const std::vector<PenRow>& PenFootprint::Of(int width) {
+  if (width != width_) {
+    rows_ = MakePenFootprint(width);
+    width_ = width;
+  }
+  return rows_;
+}
+
 void StrokeSegment(Bitmap& bitmap, std::int64_t x0, std::int64_t y0, std::int64_t x1,
-                   std::int64_t y1, int width, TColor color) {
+                   std::int64_t y1, int width, TColor color, PenFootprint& pen) {
   width = std::clamp(width, 1, kMaxPenWidth);
   if (width == 1) {
     ForEachLinePixel(x0, y0, x1, y1, 0, bitmap.Width() - 1, 0, bitmap.Height() - 1,
@@ -55,7 +47,7 @@ void StrokeSegment(Bitmap& bitmap, std::int64_t x0, std::int64_t y0, std::int64_
   }
   // Discs centred further out than this cannot reach the bitmap.
   const std::int64_t margin = width;
-  const std::vector<PenRow>& footprint = PenFootprint(width);
+  const std::vector<PenRow>& footprint = pen.Of(width);
   auto stamp = [&](std::int64_t x, std::int64_t y) {
     for (const PenRow& row : footprint)
       bitmap.FillSpan(x + row.first_dx, x + row.last_dx + 1, y + row.dy, color);

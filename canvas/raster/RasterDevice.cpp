@@ -1,22 +1,22 @@
 // The canvas device of the Linux build: our own pixel rules for lines, rectangles and fills
-// (Raster.h), and our own text drawing (canvas/lettering/, canvas/text/) for the lettering.
+// (canvas/raster/Raster.h); the run's text drawing puts the lettering down (canvas/lettering/).
 
 #include <algorithm>
 #include <cstdint>
 #include <optional>
 
-#include "CanvasDevice.h"
-#include "Raster.h"
-#include "TextFront.h"
+#include "canvas/CanvasDevice.h"
+#include "canvas/lettering/PlatformText.h"
+#include "canvas/raster/Raster.h"
 
 namespace {
 
 class RasterDevice final : public CanvasDevice {
  public:
-  explicit RasterDevice(Bitmap& bitmap) : bitmap_(bitmap) {}
+  RasterDevice(Bitmap& bitmap, PlatformText& text) : bitmap_(bitmap), text_(text) {}
 
   void Line(int x0, int y0, int x1, int y1, PenSettings pen) override {
-    StrokeSegment(bitmap_, x0, y0, x1, y1, pen.width, pen.color);
+    StrokeSegment(bitmap_, x0, y0, x1, y1, pen.width, pen.color, footprint_);
   }
 
   void Rectangle(int left, int top, int right, int bottom, PenSettings pen,
@@ -34,7 +34,7 @@ class RasterDevice final : public CanvasDevice {
     const std::int64_t corners[][2] = {{l, t}, {r, t}, {r, b}, {l, b}, {l, t}};
     for (int side = 0; side < 4; ++side) {
       StrokeSegment(bitmap_, corners[side][0], corners[side][1], corners[side + 1][0],
-                    corners[side + 1][1], pen.width, pen.color);
+                    corners[side + 1][1], pen.width, pen.color, footprint_);
     }
   }
 
@@ -51,15 +51,17 @@ class RasterDevice final : public CanvasDevice {
                BrushSettings brush) override {
     std::optional<TColor> cell_fill;
     if (!brush.clear) cell_fill = brush.color;
-    LetterText(bitmap_, x, y, text, font, color, cell_fill);
+    text_.Draw(bitmap_, x, y, text, font, color, cell_fill);
   }
 
  private:
   Bitmap& bitmap_;
+  PlatformText& text_;
+  PenFootprint footprint_;
 };
 
 }  // namespace
 
-std::unique_ptr<CanvasDevice> MakeCanvasDevice(Bitmap& bitmap) {
-  return std::make_unique<RasterDevice>(bitmap);
+std::unique_ptr<CanvasDevice> MakeCanvasDevice(Bitmap& bitmap, TextDrawing& text) {
+  return std::make_unique<RasterDevice>(bitmap, text.OnPlatform());
 }

@@ -1,4 +1,4 @@
-#include "Face.h"
+#include "canvas/text/Face.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "FaceLookup.h"
+#include "canvas/text/FaceLookup.h"
 
 // Opaque handles of the two libraries; only the text engine's .cpp files look inside.
 struct FT_LibraryRec_;

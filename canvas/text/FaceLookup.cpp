@@ -1,4 +1,4 @@
-#include "FaceLookup.h"
+#include "canvas/text/FaceLookup.h"
 
 #include <fontconfig/fontconfig.h>
 

@@ -1,4 +1,4 @@
-#include "GlyphBlit.h"
+#include "canvas/text/GlyphBlit.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

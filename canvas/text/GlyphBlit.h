@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "TextLayout.h"
-#include "TextModule.h"
+#include "canvas/text/TextLayout.h"
+#include "canvas/text/TextModule.h"
 
 // Paints the pixels whose centres lie in the cells of a run `length` pixels long.
 void FillCells(const TextPicture& picture, const Frame& frame, double length, double cell,

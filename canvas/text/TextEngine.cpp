@@ -1,4 +1,4 @@
-#include "TextEngine.h"
+#include "canvas/text/TextEngine.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "Face.h"
-#include "FaceLookup.h"
-#include "GlyphBlit.h"
-#include "TextLayout.h"
+#include "canvas/text/Face.h"
+#include "canvas/text/FaceLookup.h"
+#include "canvas/text/GlyphBlit.h"
+#include "canvas/text/TextLayout.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "FaceLookup.h"
-#include "TextModule.h"
+#include "canvas/text/FaceLookup.h"
+#include "canvas/text/TextModule.h"
 
 // Where the engine's warnings and the faces it finds go, and which faces the program
 // remembers (TextModule.h). Without a host, as in the engine's own tests, warnings are

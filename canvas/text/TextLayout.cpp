@@ -1,4 +1,4 @@
-#include "TextLayout.h"
+#include "canvas/text/TextLayout.h"
 
 #include <hb.h>
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Face.h"
+#include "canvas/text/Face.h"
 
 struct PlacedGlyph {
   unsigned glyph;

@@ -1,8 +1,8 @@
 // The text engine's module: its entry point, the only symbol it shows.
 
-#include "TextModule.h"
+#include "canvas/text/TextModule.h"
 
-#include "TextEngine.h"
+#include "canvas/text/TextEngine.h"
 
 namespace {
 

@@ -42,7 +42,8 @@ enum class TextEngineWarning : std::int32_t {
 };
 
 // What the program gives the engine when it loads it. The engine calls these on the thread
-// that draws, and keeps the pointers until the process ends.
+// that draws, and keeps the pointers until the entry point is called again: each text drawing
+// of the program hands over its own when it first needs the engine.
 struct TextEngineHost {
   void* context;  // handed back in every call
   void (*warn)(void* context, TextEngineWarning warning, const char* file, const char* family);

@@ -1,4 +1,4 @@
-#include "ConsoleSignals.h"
+#include "platform/windows/ConsoleSignals.h"
 
 #include <csignal>
 

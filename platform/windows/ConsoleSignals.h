@@ -3,7 +3,7 @@
 // Ctrl+C, Ctrl+Break or the console closing end the window the way SIGINT, SIGTERM and SIGHUP
 // do on Linux: the window closes, and the program ends by that signal.
 
-#include <windows.h>
+#include "base/windows/Win32.h"
 
 // The thread message a console event becomes; its wParam is the signal number.
 inline constexpr UINT kConsoleSignal = WM_APP + 1;

@@ -1,4 +1,4 @@
-#include "LayeredFrame.h"
+#include "platform/windows/LayeredFrame.h"
 
 #include <cstdint>
 

@@ -5,8 +5,8 @@
 
 // clang-format off
 // Ours before <windows.h>: its macros RGB and SHIFTJIS_CHARSET would rename our own.
-#include "Bitmap.h"
-#include "Dib.h"
+#include "base/Bitmap.h"
+#include "base/windows/Dib.h"
 // clang-format on
 
 // What lies on the screen in `place` now: read before the window shows, it stands for the

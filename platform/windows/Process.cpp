@@ -1,11 +1,11 @@
 // clang-format off
-#include <windows.h>  // before the other Windows headers, which need it
+#include "base/windows/Win32.h"  // before the other Windows headers, which need it
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
 // clang-format on
 
-#include "Process.h"
+#include "platform/Process.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -13,9 +13,9 @@
 #include <cstring>
 #include <optional>
 
-#include "BoxLayout.h"
-#include "Unicode.h"
-#include "WindowsPaths.h"
+#include "base/BoxLayout.h"
+#include "base/windows/Unicode.h"
+#include "base/windows/WindowsPaths.h"
 
 namespace {
 

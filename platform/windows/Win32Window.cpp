@@ -12,55 +12,25 @@
 //   over unchanged screen pixels would show it.
 // - shaped: the layered window is shaped by its alpha already; it is the same as auto here.
 
-// clang-format off
-// Ours before <windows.h>: its macros RGB and SHIFTJIS_CHARSET would rename our own.
-#include "Window.h"
-#include <windows.h>
-#include <dwmapi.h>
-#include <shellscalingapi.h>
-// clang-format on
-
 #include <algorithm>
+#include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
-#include "ConsoleSignals.h"
-#include "LayeredFrame.h"
-#include "Translation.h"
-#include "Unicode.h"
-#include "WindowPolicy.h"
+#include "base/Translation.h"
+#include "base/windows/Unicode.h"
+#include "base/windows/Win32.h"
+#include "platform/Window.h"
+#include "platform/WindowPolicy.h"
+#include "platform/windows/ConsoleSignals.h"
+#include "platform/windows/Desktop.h"
+#include "platform/windows/LayeredFrame.h"
 
 namespace {
 
 constexpr wchar_t kClassName[] = L"Yokudeki";
 constexpr UINT_PTR kTimeoutTimer = 1;
-
-// The primary monitor's work area (the part the taskbar leaves free) and density.
-struct PrimaryMonitor {
-  ScreenRect work_area;
-  double dpi = 96;
-};
-
-PrimaryMonitor ReadPrimaryMonitor() {
-  PrimaryMonitor primary;
-  const HMONITOR monitor = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
-  MONITORINFO info{};
-  info.cbSize = sizeof info;
-  if (GetMonitorInfoW(monitor, &info)) {
-    const RECT& work = info.rcWork;
-    primary.work_area = {work.left, work.top, work.right - work.left, work.bottom - work.top};
-  } else {
-    primary.work_area = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  }
-  UINT dpi_x = 96, dpi_y = 96;
-  if (SUCCEEDED(GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &dpi_x, &dpi_y))) primary.dpi = dpi_x;
-  return primary;
-}
-
-bool Composed() {
-  BOOL composed = FALSE;
-  return SUCCEEDED(DwmIsCompositionEnabled(&composed)) && composed;
-}
 
 void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
   WNDCLASSEXW window_class{};
@@ -155,7 +125,8 @@ class Win32Window final : public PictureWindow {
   }
 
   // The taskbar and Alt+Tab show the program's own icon, MAINICON, which the window class has.
-  void SetIcons(std::function<std::vector<Bitmap>()>) override {}
+  void SetIcons(const std::vector<Bitmap>&) override {}
+  void WhenIdle(std::function<void()> work) override { idle_work_ = std::move(work); }
 
   WindowEnd Run(WindowHandler& handler, std::optional<std::chrono::milliseconds> timeout) override {
     handler_ = &handler;
@@ -182,6 +153,10 @@ class Win32Window final : public PictureWindow {
     }
     MSG message;
     while (!end_) {
+      if (idle_work_ && !PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) {
+        std::exchange(idle_work_, nullptr)();
+        continue;
+      }
       const BOOL got = GetMessageW(&message, nullptr, 0, 0);
       if (got == 0) {
         // WM_QUIT: the session or another program asked the program to quit.
@@ -244,14 +219,14 @@ class Win32Window final : public PictureWindow {
       case WM_LBUTTONUP: {
         ReleaseCapture();
         const int x = static_cast<short>(LOWORD(l)), y = static_cast<short>(HIWORD(l));
-        if (clicks_.Release(true, x, y, width_, height_)) Ask(WindowEnd::Reason::kClick);
+        if (clicks_.Release(true, x, y, width_, height_)) EndIfAgreed(WindowEnd::Reason::kClick);
         return 0;
       }
       case WM_KEYDOWN:
-        if (w == VK_ESCAPE) Ask(WindowEnd::Reason::kEscape);
+        if (w == VK_ESCAPE) EndIfAgreed(WindowEnd::Reason::kEscape);
         return 0;
       case WM_CLOSE:  // Alt+F4, or the taskbar's close
-        Ask(WindowEnd::Reason::kCloseRequest);
+        EndIfAgreed(WindowEnd::Reason::kCloseRequest);
         return 0;
       case WM_TIMER:
         if (w == kTimeoutTimer) end_ = WindowEnd{WindowEnd::Reason::kTimeout, 0, {}};
@@ -269,7 +244,7 @@ class Win32Window final : public PictureWindow {
     handler_->Activated();
   }
 
-  void Ask(WindowEnd::Reason reason) {
+  void EndIfAgreed(WindowEnd::Reason reason) {
     if (handler_->CloseOn(reason)) end_ = WindowEnd{reason, 0, {}};
   }
 
@@ -286,6 +261,7 @@ class Win32Window final : public PictureWindow {
   ClickRule clicks_;
   bool erased_ = true;  // what the form last answered: its background counts as erased
   WindowHandler* handler_ = nullptr;
+  std::function<void()> idle_work_;  // WhenIdle's, until it has run
   std::optional<WindowEnd> end_;
   Bitmap picture_{0, 0};
   Dib backdrop_;

@@ -1,4 +1,4 @@
-#include "IconProperty.h"
+#include "platform/x11/IconProperty.h"
 
 #include <X11/Xatom.h>
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "Bitmap.h"
+#include "base/Bitmap.h"
 
 // Gives `window` the icons task bars and window switchers show (_NET_WM_ICON): for each icon
 // its width, its height and its pixels as ARGB, white transparent, each in a long as Xlib

@@ -1,9 +1,9 @@
-#include "InputCatcher.h"
+#include "platform/x11/InputCatcher.h"
 
 #include <X11/Xatom.h>
 
-#include "ManagerHints.h"
-#include "XErrors.h"
+#include "platform/x11/ManagerHints.h"
+#include "platform/x11/XErrors.h"
 
 InputCatcher::InputCatcher(Display* display, int screen, const Atoms& atoms, Window picture,
                            ScreenRect where)

@@ -7,8 +7,8 @@
 
 #include <X11/Xlib.h>
 
-#include "Atoms.h"
-#include "WindowPolicy.h"
+#include "platform/WindowPolicy.h"
+#include "platform/x11/Atoms.h"
 
 class InputCatcher {
  public:

@@ -1,4 +1,4 @@
-#include "ManagerHints.h"
+#include "platform/x11/ManagerHints.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "XErrors.h"
+#include "platform/x11/XErrors.h"
 
 namespace {
 

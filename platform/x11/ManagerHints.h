@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "Atoms.h"
-#include "WindowPolicy.h"
+#include "platform/WindowPolicy.h"
+#include "platform/x11/Atoms.h"
 
 // An ordinary managed top-level window at `where`, of fixed size, without decorations, with
 // our class, process id and close protocol, and the launch's `startup_id` where there is one.

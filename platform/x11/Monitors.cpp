@@ -1,4 +1,4 @@
-#include "Monitors.h"
+#include "platform/x11/Monitors.h"
 
 #include <X11/Xatom.h>
 #include <X11/extensions/Xinerama.h>

@@ -4,8 +4,8 @@
 
 #include <X11/Xlib.h>
 
-#include "Atoms.h"
-#include "WindowPolicy.h"
+#include "platform/WindowPolicy.h"
+#include "platform/x11/Atoms.h"
 
 struct Monitors {
   // The monitor to centre on: the primary one, where RandR names one; else the one under the

@@ -1,4 +1,4 @@
-#include "PictureRuns.h"
+#include "platform/x11/PictureRuns.h"
 
 #include <algorithm>
 

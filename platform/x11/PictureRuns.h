@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "Bitmap.h"
+#include "base/Bitmap.h"
 
 struct PictureRuns {
   // Rows from the top and runs from the left, the order (YXBanded) the server takes fastest.

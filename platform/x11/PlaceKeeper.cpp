@@ -1,4 +1,4 @@
-#include "PlaceKeeper.h"
+#include "platform/x11/PlaceKeeper.h"
 
 std::optional<std::pair<int, int>> PlaceKeeper::ShownAt() {
   XWindowAttributes attributes;

@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "WindowPolicy.h"
+#include "platform/WindowPolicy.h"
 
 // Puts the window back where it was asked to be, once, after a window manager placed it. Window
 // managers place a new window's frame at the asked position, which for a window without

@@ -1,4 +1,4 @@
-#include "RenderTarget.h"
+#include "platform/x11/RenderTarget.h"
 
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "PictureRuns.h"
-#include "Translation.h"
-#include "XErrors.h"
+#include "base/Translation.h"
+#include "platform/x11/PictureRuns.h"
+#include "platform/x11/XErrors.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 
 #include <optional>
 
-#include "Bitmap.h"
-#include "Result.h"
-#include "WindowPolicy.h"
+#include "base/Bitmap.h"
+#include "base/Result.h"
+#include "platform/WindowPolicy.h"
 
 // The kind of window: the screen's own visual, or a 32-bit one with alpha for a compositor.
 struct Surface {

@@ -1,9 +1,9 @@
-#include "SignalFd.h"
+#include "platform/x11/SignalFd.h"
 
 #include <sys/signalfd.h>
 #include <unistd.h>
 
-#include "Signals.h"
+#include "base/posix/Signals.h"
 
 SignalFd::SignalFd() {
   sigset_t handled;
@@ -23,7 +23,7 @@ SignalFd::~SignalFd() {
   sigprocmask(SIG_SETMASK, &previous_mask_, nullptr);
 }
 
-std::optional<int> SignalFd::Take() {
+std::optional<int> SignalFd::ReadSignal() {
   signalfd_siginfo info{};
   if (read(descriptor_, &info, sizeof info) != sizeof info) return std::nullopt;
   return static_cast<int>(info.ssi_signo);

@@ -21,7 +21,7 @@ class SignalFd {
   // The descriptor to wait on; -1 if there is none.
   int Descriptor() const { return descriptor_; }
   // The signal that arrived, once the descriptor is readable.
-  std::optional<int> Take();
+  std::optional<int> ReadSignal();
 
  private:
   int descriptor_ = -1;

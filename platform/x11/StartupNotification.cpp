@@ -1,4 +1,4 @@
-#include "StartupNotification.h"
+#include "platform/x11/StartupNotification.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "Atoms.h"
+#include "platform/x11/Atoms.h"
 
 // The launch's id, taken out of the environment: it is ours alone, not for programs we might
 // start. Empty when there is none.

@@ -1,10 +1,10 @@
-#include "WindowPlan.h"
+#include "platform/x11/WindowPlan.h"
 
 #include <X11/extensions/shape.h>
 
 #include <cstdlib>
 
-#include "Monitors.h"
+#include "platform/x11/Monitors.h"
 
 namespace {
 

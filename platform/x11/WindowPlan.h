@@ -8,9 +8,9 @@
 
 #include <optional>
 
-#include "Atoms.h"
-#include "RenderTarget.h"
-#include "WindowPolicy.h"
+#include "platform/WindowPolicy.h"
+#include "platform/x11/Atoms.h"
+#include "platform/x11/RenderTarget.h"
 
 struct WindowPlan {
   TransparencyChoice choice;

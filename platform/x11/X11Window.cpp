@@ -8,44 +8,38 @@
 //   window would let clicks on the white fall through to whatever is beneath;
 // - keyed: an unshaped window with no background that paints only the non-white pixels; the
 //   rest keeps what the window's pixels held before.
-// The parts live beside this file: errors, the plan (monitors, placement, the way chosen), the
-// render target, the input catcher, the window manager's hints, startup notification, the icon
-// property and the signal descriptor.
+// Its parts live beside this file; the window holds them together.
 
 #include <X11/Xlib.h>
-#include <X11/extensions/Xrender.h>
 #include <X11/keysym.h>
-#include <poll.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "Atoms.h"
-#include "IconProperty.h"
-#include "InputCatcher.h"
-#include "ManagerHints.h"
-#include "PlaceKeeper.h"
-#include "PosixFiles.h"
-#include "Quote.h"
-#include "RenderTarget.h"
-#include "SignalFd.h"
-#include "StartupNotification.h"
-#include "Translation.h"
-#include "Window.h"
-#include "WindowPlan.h"
-#include "WindowPolicy.h"
-#include "XErrors.h"
+#include "base/Translation.h"
+#include "base/posix/PosixFiles.h"
+#include "platform/Window.h"
+#include "platform/WindowPolicy.h"
+#include "platform/x11/Atoms.h"
+#include "platform/x11/Connection.h"
+#include "platform/x11/EventWait.h"
+#include "platform/x11/IconProperty.h"
+#include "platform/x11/InputCatcher.h"
+#include "platform/x11/ManagerHints.h"
+#include "platform/x11/PlaceKeeper.h"
+#include "platform/x11/RenderTarget.h"
+#include "platform/x11/SignalFd.h"
+#include "platform/x11/StartupNotification.h"
+#include "platform/x11/WindowPlan.h"
+#include "platform/x11/XErrors.h"
 
 namespace {
-
-// After this long without an event the program is idle, and the icons are drawn.
-constexpr std::chrono::milliseconds kIdle{100};
 
 class X11Window final : public PictureWindow {
  public:
@@ -60,7 +54,11 @@ class X11Window final : public PictureWindow {
 
   Result<OpenWindow> Open(int width, int height, Transparency transparency,
                           std::optional<int> scale) override {
-    if (const Outcome connected = Connect(); !connected.Ok()) return Failure{connected.Error()};
+    const Result<Display*> opened = OpenDisplay();
+    if (!opened.Ok()) return Failure{opened.Error()};
+    display_ = *opened;
+    startup_id_ = TakeStartupId();
+    signals_.emplace();  // the stop signals are read from now on
     const int screen = DefaultScreen(display_);
     atoms_ = Atoms::Intern(display_, screen);
     const WindowPlan plan =
@@ -93,86 +91,43 @@ class X11Window final : public PictureWindow {
     if (mapped_) PaintWhole();
   }
 
-  void SetIcons(std::function<std::vector<Bitmap>()> draw) override { draw_icons_ = draw; }
+  void SetIcons(const std::vector<Bitmap>& icons) override {
+    SetIconProperty(display_, window_, atoms_.net_wm_icon, icons);
+  }
+
+  void WhenIdle(std::function<void()> work) override { idle_work_ = std::move(work); }
 
   WindowEnd Run(WindowHandler& handler, std::optional<std::chrono::milliseconds> timeout) override {
     handler_ = &handler;
     Show();
-    bool icons_pending = static_cast<bool>(draw_icons_);
-    const auto deadline =
-        std::chrono::steady_clock::now() + timeout.value_or(std::chrono::milliseconds::zero());
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    if (timeout) deadline = std::chrono::steady_clock::now() + *timeout;
     XEvent event;
     for (;;) {
       while (XPending(display_)) {
         XNextEvent(display_, &event);
         if (std::optional<WindowEnd> end = Handle(event)) return *end;
       }
-      // A request the server refused, such as sending the picture, or a picture that could
-      // not be sent at all, leaves the window without it: better to say so than to wait for a
-      // click on nothing.
-      if (std::optional<std::string> error = RememberedXError()) {
-        return {WindowEnd::Reason::kError, 0,
-                Format(_("the X server refused a request: %s"), error->c_str())};
-      }
-      if (unsent_) {
-        return {WindowEnd::Reason::kError, 0,
-                Format(_("cannot show the picture: %s"), SystemFailure(ENOMEM).why.c_str())};
-      }
-      int wait = -1;  // milliseconds; forever without a timeout
-      if (timeout) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return {WindowEnd::Reason::kTimeout, 0, {}};
-        wait = static_cast<int>(std::min<std::chrono::milliseconds::rep>(left.count(), 1'000'000));
-      }
-      const bool idle_work = icons_pending || target_.Hidden();
-      if (idle_work && (wait < 0 || wait > kIdle.count())) wait = kIdle.count();
-      pollfd waiting[] = {{ConnectionNumber(display_), POLLIN, 0},
-                          {signals_->Descriptor(), POLLIN, 0}};
-      const int ready = poll(waiting, 2, wait);
-      if (ready < 0) continue;
-      if (ready == 0 && target_.Hidden()) {
-        // The window manager has left the window where it is, wherever that is.
-        target_.Reveal();
+      if (std::optional<WindowEnd> failed = Failed()) return *failed;
+      const Woken woken = WaitForEvents(ConnectionNumber(display_), signals_->Descriptor(),
+                                        deadline, idle_work_ || target_.Hidden());
+      if (woken.why == Woken::Why::kTimeout) return {WindowEnd::Reason::kTimeout, 0, {}};
+      if (woken.why == Woken::Why::kIdle) {
+        OnIdle();
         continue;
       }
-      if (ready == 0 && icons_pending) {
-        icons_pending = false;
-        SetIconProperty(display_, window_, atoms_.net_wm_icon, draw_icons_());
-        continue;
-      }
-      if (waiting[1].revents & POLLIN) {
-        if (std::optional<int> signal = signals_->Take()) {
+      if (woken.signal) {
+        if (std::optional<int> signal = signals_->ReadSignal()) {
           return {WindowEnd::Reason::kSignal, *signal, {}};
         }
       }
-      if (ConnectionClosed(display_, waiting[0].revents)) {
+      if (ConnectionClosed(display_, woken.connection)) {
         return {WindowEnd::Reason::kLostDisplay, 0, _("lost the connection to the X server")};
       }
     }
   }
 
  private:
-  // Connects to the display named by DISPLAY, which must have RENDER; the stop signals are
-  // read from then on.
-  Outcome Connect() {
-    const char* name = std::getenv("DISPLAY");
-    if (!name || !*name) {
-      return Failure{
-          _("no display: DISPLAY is not set (use --output FILE.png to save the picture instead)")};
-    }
-    CatchXErrors();
-    display_ = XOpenDisplay(nullptr);
-    if (!display_) return Failure{Format(_("cannot open display %s"), Quoted(name).c_str())};
-    startup_id_ = TakeStartupId();
-    signals_.emplace();
-    int render_event, render_error;
-    if (!XRenderQueryExtension(display_, &render_event, &render_error)) {
-      return Failure{_("the X server lacks the RENDER extension")};
-    }
-    return {};
-  }
-
   // Makes the window of `surface` at `place`, with what goes with it: the hints for the window
   // manager, the input catcher over a `shaped` one, the render target.
   Outcome Create(int screen, const Surface& surface, bool shaped, const WindowPlace& place) {
@@ -209,10 +164,32 @@ class X11Window final : public PictureWindow {
     mapped_ = true;
     PaintWhole();
     // Telling the launcher that started us (its busy cursor) that the program has shown itself
-    // waits until the picture is on its way; the icons wait until nothing else is to be done,
-    // so that drawing them slows neither the picture nor a quick click.
+    // waits until the picture is on its way.
     XFlush(display_);
     if (!startup_id_.empty()) EndStartup(display_, window_, atoms_, startup_id_);
+  }
+
+  // A request the server refused, such as sending the picture, or a picture that could not be
+  // sent at all, leaves the window without it: better to say so than to wait for a click on
+  // nothing.
+  std::optional<WindowEnd> Failed() const {
+    std::optional<std::string> error = RememberedXError();
+    if (error) {
+      error = Format(_("the X server refused a request: %s"), error->c_str());
+    } else if (unsent_) {
+      error = Format(_("cannot show the picture: %s"), SystemFailure(ENOMEM).why.c_str());
+    }
+    if (!error) return std::nullopt;
+    return WindowEnd{WindowEnd::Reason::kError, 0, *error};
+  }
+
+  void OnIdle() {
+    if (target_.Hidden()) {
+      // The window manager has left the window where it is, wherever that is.
+      target_.Reveal();
+    } else if (idle_work_) {
+      std::exchange(idle_work_, nullptr)();
+    }
   }
 
   // Paints the whole window, and remembers from which request on it is painted.
@@ -252,12 +229,12 @@ class X11Window final : public PictureWindow {
         return std::nullopt;
       case KeyPress:
         if (XLookupKeysym(const_cast<XKeyEvent*>(&event.xkey), 0) == XK_Escape) {
-          return Ask(WindowEnd::Reason::kEscape);
+          return EndIfAgreed(WindowEnd::Reason::kEscape);
         }
         return std::nullopt;
       case ClientMessage:
         if (static_cast<Atom>(event.xclient.data.l[0]) == atoms_.wm_delete_window) {
-          return Ask(WindowEnd::Reason::kCloseRequest);
+          return EndIfAgreed(WindowEnd::Reason::kCloseRequest);
         }
         return std::nullopt;
       default:
@@ -270,7 +247,7 @@ class X11Window final : public PictureWindow {
     if (!clicks_.Release(release.button == Button1, release.x, release.y, width_, height_)) {
       return std::nullopt;
     }
-    return Ask(WindowEnd::Reason::kClick);
+    return EndIfAgreed(WindowEnd::Reason::kClick);
   }
 
   void OnStructureChange(const XEvent& event) {
@@ -294,7 +271,7 @@ class X11Window final : public PictureWindow {
     if (!Managed(display_, window_, atoms_)) XMapRaised(display_, window_);
   }
 
-  std::optional<WindowEnd> Ask(WindowEnd::Reason reason) {
+  std::optional<WindowEnd> EndIfAgreed(WindowEnd::Reason reason) {
     if (!handler_->CloseOn(reason)) return std::nullopt;
     return WindowEnd{reason, 0, {}};
   }
@@ -309,8 +286,8 @@ class X11Window final : public PictureWindow {
   std::optional<FrameHinter> frame_hinter_;
   int scale_ = 1;  // screen pixels per picture pixel, each way
   int width_ = 0, height_ = 0;
-  std::function<std::vector<Bitmap>()> draw_icons_;
-  std::string startup_id_;  // from DESKTOP_STARTUP_ID
+  std::function<void()> idle_work_;  // WhenIdle's, until it has run
+  std::string startup_id_;           // from DESKTOP_STARTUP_ID
   bool mapped_ = false;
   unsigned long painted_from_ = 0;  // the first request of the last whole-window paint
   bool unsent_ = false;             // the last picture could not be sent

@@ -1,4 +1,4 @@
-#include "XErrors.h"
+#include "platform/x11/XErrors.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "Translation.h"
+#include "base/Translation.h"
 
 namespace {
 

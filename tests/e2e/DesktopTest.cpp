@@ -12,10 +12,10 @@
 #include <fstream>
 #include <thread>
 
-#include "Icon.h"
-#include "Png.h"
-#include "ScreenChecks.h"
-#include "XServer.h"
+#include "canvas/png/Png.h"
+#include "form/Icon.h"
+#include "tests/e2e/ScreenChecks.h"
+#include "tests/e2e/XServer.h"
 
 // Last: Xutil.h defines macros that clash with GoogleTest's names.
 #include <X11/Xutil.h>

@@ -1,4 +1,4 @@
-#include "ScreenChecks.h"
+#include "tests/e2e/ScreenChecks.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "Png.h"
+#include "canvas/png/Png.h"
 
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;

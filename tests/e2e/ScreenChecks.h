@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "Bitmap.h"
-#include "TestSupport.h"
-#include "XServer.h"
+#include "base/Bitmap.h"
+#include "tests/TestSupport.h"
+#include "tests/e2e/XServer.h"
 
 inline constexpr char kProgram[] = YOKUDEKI_PROGRAM;
 

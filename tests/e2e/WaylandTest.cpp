@@ -18,8 +18,8 @@
 #include <thread>
 #include <utility>
 
-#include "ScreenChecks.h"
-#include "XServer.h"
+#include "tests/e2e/ScreenChecks.h"
+#include "tests/e2e/XServer.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Bitmap.h"
+#include "base/Bitmap.h"
 
 // The root window's pattern: 8 × 8 squares of two colours the pictures never use.
 TColor RootPattern(int x, int y);

@@ -16,10 +16,10 @@
 #include <tuple>
 #include <vector>
 
-#include "Png.h"
-#include "ScreenChecks.h"
-#include "TestSupport.h"
-#include "XServer.h"
+#include "canvas/png/Png.h"
+#include "tests/TestSupport.h"
+#include "tests/e2e/ScreenChecks.h"
+#include "tests/e2e/XServer.h"
 
 namespace {
 

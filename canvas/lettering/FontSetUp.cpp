@@ -1,11 +1,9 @@
-#include "FontStamp.h"
+#include "canvas/lettering/FontSetUp.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -122,22 +120,4 @@ bool StillTheSame(const FontSetUp& recorded) {
     if (FolderStamp(folder) != stamp) return false;
   }
   return true;
-}
-
-std::string FontconfigStamp() {
-  const FontSetUp set_up = ReadFontSetUp();
-  // FNV-1a, 64 bits: the folders' stamps in one short word.
-  std::uint64_t hash = 0xcbf29ce484222325ull;
-  for (const auto& [folder, stamp] : set_up.folders) {
-    for (const std::string* text : {&folder, &stamp}) {
-      // Each with its terminating NUL, so that no two lists run together alike.
-      for (std::size_t i = 0; i <= text->size(); ++i) {
-        hash ^= static_cast<unsigned char>(text->c_str()[i]);
-        hash *= 0x100000001b3ull;
-      }
-    }
-  }
-  char hex[17];
-  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
-  return set_up.settings + hex;
 }

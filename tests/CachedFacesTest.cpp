@@ -1,5 +1,5 @@
-// The face cache: a record is used only while it is whole and right, and a damaged or hostile
-// cache file never makes the text engine open anything but a font.
+// The faces the text cache remembers: a record is used only while it is whole and right, and a
+// damaged or hostile cache file never makes the text engine open anything but a font.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,117 +8,116 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
+#include <string>
+#include <vector>
 
-#include "FaceCache.h"
-#include "FontStamp.h"
-#include "TestSupport.h"
+#include "canvas/lettering/CacheFile.h"
+#include "canvas/lettering/FontSetUp.h"
+#include "canvas/lettering/TextCache.h"
+#include "tests/TestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-using FaceCacheTest = ScratchFolderTest;
+using CachedFacesTest = ScratchFolderTest;
 
 constexpr char kFont[] = "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf";
 
 // The bytes a cache file would hold after `face` was remembered for "F".
 std::string CacheWith(const RememberedFace& face) {
-  FaceCache cache;
-  cache.Remember("F", face);
+  TextCache cache;
+  cache.RememberFace("F", face);
   return cache.Changed().value_or("");
 }
 
-TEST_F(FaceCacheTest, ARememberedFaceIsFoundAgainUntilItsFileChanges) {
+// A cache file holding just `fields` as a record, under today's font set-up.
+std::string FileWith(std::vector<std::string> fields) {
+  return WriteCacheFile(ReadFontSetUp(), {{std::move(fields), {}}}, 1 << 20).value_or("");
+}
+
+TEST_F(CachedFacesTest, ARememberedFaceIsFoundAgainUntilItsFileChanges) {
   const fs::path font = folder_ / "face.ttf";
   fs::copy_file(kFont, font);
-  FaceCache cache;
-  EXPECT_FALSE(cache.Find("ＭＳ Ｐゴシック"));
+  TextCache cache;
+  EXPECT_FALSE(cache.FindFace("ＭＳ Ｐゴシック"));
   EXPECT_FALSE(cache.Changed());
-  cache.Remember("ＭＳ Ｐゴシック", {font.string(), 0, "IPAPGothic"});
-  cache.Remember("Other", {font.string(), 0, "IPAPGothic"});
+  cache.RememberFace("ＭＳ Ｐゴシック", {font.string(), 0, "IPAPGothic"});
+  cache.RememberFace("Other", {font.string(), 0, "IPAPGothic"});
   // As the next run reads it back.
   const std::optional<std::string> bytes = cache.Changed();
   ASSERT_TRUE(bytes);
   EXPECT_FALSE(cache.Changed()) << "written once";
-  FaceCache next(bytes);
-  const std::optional<RememberedFace> found = next.Find("ＭＳ Ｐゴシック");
+  TextCache next(bytes);
+  const std::optional<RememberedFace> found = next.FindFace("ＭＳ Ｐゴシック");
   ASSERT_TRUE(found);
   EXPECT_EQ(found->path, font.string());
   EXPECT_EQ(found->family, "IPAPGothic");
-  EXPECT_TRUE(next.Find("Other"));
-  EXPECT_FALSE(next.Find("Unknown"));
+  EXPECT_TRUE(next.FindFace("Other"));
+  EXPECT_FALSE(next.FindFace("Unknown"));
 
   fs::resize_file(font, 1000);  // another size: the record no longer holds
-  EXPECT_FALSE(FaceCache(bytes).Find("ＭＳ Ｐゴシック"));
+  EXPECT_FALSE(TextCache(bytes).FindFace("ＭＳ Ｐゴシック"));
 }
 
-TEST_F(FaceCacheTest, AnotherFontconfigSetUpIsAMiss) {
+TEST_F(CachedFacesTest, AnotherFontconfigSetUpIsAMiss) {
   const std::string bytes = CacheWith({kFont, 0, "IPAPGothic"});
-  ASSERT_TRUE(FaceCache(bytes).Find("F"));
+  ASSERT_TRUE(TextCache(bytes).FindFace("F"));
   setenv("FONTCONFIG_FILE", "/nonexistent/fonts.conf", 1);
-  EXPECT_FALSE(FaceCache(bytes).Find("F"));
+  EXPECT_FALSE(TextCache(bytes).FindFace("F"));
   unsetenv("FONTCONFIG_FILE");
-  EXPECT_TRUE(FaceCache(bytes).Find("F"));
+  EXPECT_TRUE(TextCache(bytes).FindFace("F"));
 }
 
-TEST_F(FaceCacheTest, DamagedOrHostileRecordsAreNeverUsed) {
-  // A good file to learn the header and the stamp from.
-  std::istringstream good(CacheWith({kFont, 0, "IPAPGothic"}));
-  std::string header, stamp, record;
-  std::getline(good, header);
-  std::getline(good, stamp);
-  std::getline(good, record);
-  const std::string file_stamp = record.substr(record.rfind('\t') + 1);
-
+TEST_F(CachedFacesTest, DamagedOrHostileRecordsAreNeverUsed) {
+  const std::string stamp = StatStamp(kFont);
   const fs::path text_file = folder_ / "not-a-font.ttf";
   std::ofstream(text_file) << "just text, not a font";
   const fs::path fifo = folder_ / "fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const fs::path link = folder_ / "link.ttf";
   fs::create_symlink("/dev/zero", link);
+  // Records whose checksums are right, as a hostile or confused writer could make them.
   struct Case {
     const char* name;
-    std::string contents;
+    std::vector<std::string> fields;
   } cases[] = {
-      {"empty", ""},
-      {"garbage", std::string("\x00\xff\n\n\t\t", 6)},
-      {"another header", "some cache 9\n" + stamp + "\n" + record + "\n"},
-      {"another stamp", header + "\nstale\n" + record + "\n"},
-      {"relative path", header + "\n" + stamp + "\nF\tipagp.ttf\t0\tIPAPGothic\t" + file_stamp},
-      {"index out of range", header + "\n" + stamp + "\nF\t" + kFont + "\t70000\tX\t" + file_stamp},
-      {"index not a number", header + "\n" + stamp + "\nF\t" + kFont + "\t1x\tX\t" + file_stamp},
-      {"too few fields", header + "\n" + stamp + "\nF\t" + kFont + "\t0"},
-      {"a device", header + "\n" + stamp + "\nF\t/dev/zero\t0\tX\t-"},
-      {"a link to a device", header + "\n" + stamp + "\nF\t" + link.string() + "\t0\tX\t-"},
-      {"a pipe", header + "\n" + stamp + "\nF\t" + fifo.string() + "\t0\tX\t-"},
-      {"a text file", header + "\n" + stamp + "\nF\t" + text_file.string() + "\t0\tX\t-"},
-      {"a missing file", header + "\n" + stamp + "\nF\t/nonexistent.ttf\t0\tX\t-"},
-      {"an endless line", header + "\n" + stamp + "\n" + std::string(1 << 20, 'F')},
+      {"relative path", {"face", "F", "ipagp.ttf", "0", "IPAPGothic", stamp}},
+      {"index out of range", {"face", "F", kFont, "70000", "X", stamp}},
+      {"index not a number", {"face", "F", kFont, "1x", "X", stamp}},
+      {"too few fields", {"face", "F", kFont, "0", "X"}},
+      {"another kind of record", {"fact", "F", kFont, "0", "X", stamp}},
+      {"a device", {"face", "F", "/dev/zero", "0", "X", StatStamp("/dev/zero")}},
+      {"a link to a device", {"face", "F", link.string(), "0", "X", StatStamp(link.string())}},
+      {"a pipe", {"face", "F", fifo.string(), "0", "X", StatStamp(fifo.string())}},
+      {"a text file", {"face", "F", text_file.string(), "0", "X", StatStamp(text_file.string())}},
+      {"a missing file", {"face", "F", "/nonexistent.ttf", "0", "X", "-"}},
   };
-  for (const Case& c : cases) EXPECT_FALSE(FaceCache(c.contents).Find("F")) << c.name;
-  // The stamps of files that are not fonts were guessed above; a real one of a non-font must
-  // fail the content check too.
-  EXPECT_FALSE(FaceCache(CacheWith({text_file.string(), 0, "X"})).Find("F"));
+  ASSERT_TRUE(TextCache(FileWith({"face", "F", kFont, "0", "IPAPGothic", stamp})).FindFace("F"));
+  for (const Case& c : cases) EXPECT_FALSE(TextCache(FileWith(c.fields)).FindFace("F")) << c.name;
+  // The checksum catches what the fields' checks cannot: another face number, one byte off.
+  std::string bytes = FileWith({"face", "F", kFont, "0", "IPAPGothic", stamp});
+  bytes[bytes.find("\t0\t") + 1] = '1';
+  EXPECT_FALSE(TextCache(bytes).FindFace("F"));
 }
 
-TEST_F(FaceCacheTest, AFontAddedToASubfolderOfAFontFolderIsAMiss) {
+TEST_F(CachedFacesTest, AFontAddedToASubfolderOfAFontFolderIsAMiss) {
   // Fonts installed by hand into a folder below ~/.local/share/fonts, as a user does.
   const fs::path fonts = folder_ / "data" / "fonts" / "mine";
   fs::create_directories(fonts);
   setenv("XDG_DATA_HOME", (folder_ / "data").c_str(), 1);
   const std::string bytes = CacheWith({kFont, 0, "IPAPGothic"});
-  EXPECT_TRUE(FaceCache(bytes).Find("F"));
+  EXPECT_TRUE(TextCache(bytes).FindFace("F"));
   // A later time than the folder had: file systems keep times coarsely.
   fs::copy_file(kFont, fonts / "new.ttf");
   fs::last_write_time(fonts, fs::last_write_time(fonts) + std::chrono::seconds(2));
-  EXPECT_FALSE(FaceCache(bytes).Find("F"));
+  EXPECT_FALSE(TextCache(bytes).FindFace("F"));
   unsetenv("XDG_DATA_HOME");
 }
 
-TEST_F(FaceCacheTest, TheRecordedSetUpNoticesWhatTheFullStampNotices) {
-  // Each change to a user's font folders or fontconfig's variables, checked both ways: the
-  // recorded set-up no longer holds, and the full stamp differs.
+TEST_F(CachedFacesTest, TheRecordedSetUpNoticesEveryChangeToTheFonts) {
+  // Each change to a user's font folders or fontconfig's variables: the recorded set-up no
+  // longer holds.
   struct Case {
     const char* what;
     std::function<void(const fs::path& fonts)> change;
@@ -139,7 +138,6 @@ TEST_F(FaceCacheTest, TheRecordedSetUpNoticesWhatTheFullStampNotices) {
     fs::create_directories(fonts / "mine" / "deep");
     setenv("XDG_DATA_HOME", data.c_str(), 1);
     const FontSetUp before = ReadFontSetUp();
-    const std::string stamp = FontconfigStamp();
     EXPECT_TRUE(StillTheSame(before));
     c.change(fonts);
     // A later time than the folders had: file systems keep times coarsely.
@@ -149,7 +147,6 @@ TEST_F(FaceCacheTest, TheRecordedSetUpNoticesWhatTheFullStampNotices) {
       if (!error) fs::last_write_time(folder, time + std::chrono::seconds(2), error);
     }
     EXPECT_FALSE(StillTheSame(before));
-    EXPECT_NE(FontconfigStamp(), stamp);
     unsetenv("FONTCONFIG_PATH");
   }
   unsetenv("XDG_DATA_HOME");

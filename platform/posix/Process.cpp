@@ -1,3 +1,5 @@
+#include "platform/Process.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -6,8 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "PosixFiles.h"
-#include "Process.h"
+#include "base/posix/PosixFiles.h"
 
 void PrepareProcess() {
   std::signal(SIGXFSZ, SIG_IGN);
@@ -43,8 +44,7 @@ bool IsTerminal(int descriptor) { return isatty(descriptor) == 1; }
 Outcome WriteToDescriptor(int descriptor, std::string_view bytes) {
   // What the program wrote through stdio before goes first.
   std::fflush(stdout);
-  if (const int error = WriteAll(descriptor, bytes)) return SystemFailure(error);
-  return {};
+  return WriteAll(descriptor, bytes);
 }
 
 bool NamesTheConsole(std::string_view) { return false; }

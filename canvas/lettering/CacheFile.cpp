@@ -1,0 +1,141 @@
+#include "canvas/lettering/CacheFile.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+
+namespace {
+
+// The file: this header; the set-up's checksum on a line, then the set-up: fontconfig's
+// settings on a line, the number of font folders and a line for each, its stamp and its path;
+// then the records, each its checksum and its size on a line and as many bytes: its fields on a
+// line, then its data. A checksum is the CRC-32 of the bytes that follow its line, to the end
+// of its part.
+constexpr char kHeader[] = "yokudeki text cache 1";
+constexpr std::size_t kMostFolders = 4096;
+
+std::string ChecksumOf(std::string_view bytes) {
+  const uLong crc =
+      crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes.data()), bytes.size());
+  return std::to_string(crc);
+}
+
+bool Plain(std::string_view text) { return text.find_first_of("\t\n") == std::string_view::npos; }
+
+std::vector<std::string> Split(std::string_view line) {
+  std::vector<std::string> fields;
+  for (std::size_t start = 0;;) {
+    const std::size_t tab = line.find('\t', start);
+    fields.emplace_back(line.substr(start, tab - start));
+    if (tab == std::string_view::npos) return fields;
+    start = tab + 1;
+  }
+}
+
+std::string Join(const std::vector<std::string>& fields) {
+  std::string line;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) line += '\t';
+    line += fields[i];
+  }
+  return line;
+}
+
+std::optional<std::size_t> Count(std::string_view text) {
+  std::size_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return value;
+}
+
+// Takes the next line off `rest`; nullopt where there is none.
+std::optional<std::string_view> TakeLine(std::string_view& rest) {
+  const std::size_t end = rest.find('\n');
+  if (end == std::string_view::npos) return std::nullopt;
+  const std::string_view line = rest.substr(0, end);
+  rest.remove_prefix(end + 1);
+  return line;
+}
+
+std::optional<FontSetUp> SetUpOf(std::string_view block) {
+  const auto settings = TakeLine(block);
+  const auto count = settings ? TakeLine(block) : std::nullopt;
+  const auto folders = count ? Count(*count) : std::nullopt;
+  if (!folders || *folders > kMostFolders) return std::nullopt;
+  FontSetUp set_up{std::string(*settings), {}};
+  for (std::size_t i = 0; i < *folders; ++i) {
+    const auto line = TakeLine(block);
+    const std::vector<std::string> fields = line ? Split(*line) : std::vector<std::string>{};
+    if (fields.size() != 2) return std::nullopt;
+    set_up.folders.emplace_back(fields[1], fields[0]);
+  }
+  if (!block.empty()) return std::nullopt;
+  return set_up;
+}
+
+std::optional<std::string> SetUpBlock(const FontSetUp& set_up) {
+  if (set_up.settings.find('\n') != std::string::npos) return std::nullopt;
+  std::string block = set_up.settings + '\n' + std::to_string(set_up.folders.size()) + '\n';
+  for (const auto& [folder, stamp] : set_up.folders) {
+    if (!Plain(folder) || !Plain(stamp)) return std::nullopt;
+    block += stamp + '\t' + folder + '\n';
+  }
+  return block;
+}
+
+// A part of the file: its checksum and size on a line, then its bytes, which must check out.
+std::optional<std::string_view> TakePart(std::string_view& rest) {
+  const auto line = TakeLine(rest);
+  const std::vector<std::string> head = line ? Split(*line) : std::vector<std::string>{};
+  const auto size = head.size() == 2 ? Count(head[1]) : std::nullopt;
+  if (!size || *size > rest.size()) return std::nullopt;
+  const std::string_view part = rest.substr(0, *size);
+  if (ChecksumOf(part) != head[0]) return std::nullopt;
+  rest.remove_prefix(*size);
+  return part;
+}
+
+std::string Part(std::string_view bytes) {
+  return ChecksumOf(bytes) + '\t' + std::to_string(bytes.size()) + '\n' + std::string(bytes);
+}
+
+}  // namespace
+
+std::optional<CacheContents> ReadCacheFile(std::string_view bytes, std::size_t most_records) {
+  if (TakeLine(bytes) != kHeader) return std::nullopt;
+  const auto block = TakePart(bytes);
+  std::optional<FontSetUp> set_up = block ? SetUpOf(*block) : std::nullopt;
+  if (!set_up) return std::nullopt;
+  CacheContents contents{std::move(*set_up), {}};
+  while (!bytes.empty() && contents.records.size() < most_records) {
+    std::optional<std::string_view> part = TakePart(bytes);
+    const auto line = part ? TakeLine(*part) : std::nullopt;
+    if (!line) break;
+    contents.records.push_back({Split(*line), std::string(*part)});
+  }
+  return contents;
+}
+
+std::optional<std::string> WriteCacheFile(const FontSetUp& set_up,
+                                          const std::vector<CacheRecord>& records,
+                                          std::size_t largest) {
+  const std::optional<std::string> block = SetUpBlock(set_up);
+  if (!block) return std::nullopt;
+  std::string bytes = std::string(kHeader) + '\n' + Part(*block);
+  std::vector<std::string> kept;
+  std::size_t size = bytes.size();
+  for (auto record = records.rbegin(); record != records.rend(); ++record) {
+    if (!std::all_of(record->fields.begin(), record->fields.end(),
+                     [](const std::string& field) { return Plain(field); })) {
+      continue;
+    }
+    std::string part = Part(Join(record->fields) + '\n' + record->data);
+    if (size + part.size() > largest) continue;
+    size += part.size();
+    kept.push_back(std::move(part));
+  }
+  for (auto part = kept.rbegin(); part != kept.rend(); ++part) bytes += *part;
+  return bytes;
+}

@@ -1,0 +1,137 @@
+#include "canvas/lettering/PlatformText.h"
+
+#include <utility>
+
+#include "canvas/lettering/LetteringKey.h"
+#include "canvas/lettering/ModuleFile.h"
+
+namespace {
+
+// The engine draws into a white scratch picture in these two colours, which tell its cells
+// from its glyphs.
+constexpr TColor kCellMark = 0x000001, kGlyphMark = 0x000002;
+
+// The cache file in the cache folder.
+constexpr char kCacheFile[] = "text";
+
+}  // namespace
+
+TextDrawing::TextDrawing(TextSettings settings)
+    : platform_(std::make_unique<PlatformText>(std::move(settings))) {}
+
+TextDrawing::~TextDrawing() = default;
+
+void TextDrawing::SaveCaches() { platform_->SaveCache(); }
+
+PlatformText::PlatformText(TextSettings settings)
+    : folder_path_(std::move(settings.cache_folder)),
+      home_(std::move(settings.home)),
+      warnings_(std::move(settings.warn)) {}
+
+void PlatformText::Draw(Bitmap& bitmap, int x, int y, std::string_view text, const LogFont& record,
+                        TColor color, std::optional<TColor> cell_fill) {
+  if (text.empty()) return;
+  const LetteringKey key{record,          std::string(text),    x, y, bitmap.Width(),
+                         bitmap.Height(), cell_fill.has_value()};
+  if (!warnings_.Sent()) {
+    if (const Lettering* kept = Cache().FindLettering(key)) {
+      PaintLettering(bitmap, *kept, color, cell_fill);
+      return;
+    }
+  }
+  const TextEngineCalls* engine = Engine();
+  if (!engine) return;
+  // A scratch picture of the same size, so that the engine clips as it would on the picture;
+  // given back at once, since fontconfig and the face already take much of the memory.
+  std::optional<Bitmap> scratch(std::in_place, bitmap.Width(), bitmap.Height());
+  const std::string face = record.Face();
+  const TextPicture picture{scratch->Data(), scratch->Width(), scratch->Height()};
+  const TextRequest request{x,
+                            y,
+                            text.data(),
+                            text.size(),
+                            face.data(),
+                            face.size(),
+                            record.Height,
+                            record.Escapement,
+                            kGlyphMark,
+                            cell_fill.has_value(),
+                            kCellMark};
+  const char* drawn_with = engine->draw(&picture, &request);
+  const Lettering lettering = LetteringOf(*scratch, kCellMark, kGlyphMark);
+  scratch.reset();
+  PaintLettering(bitmap, lettering, color, cell_fill);
+  // Only lettering drawn as it should be is kept: a start after a warning warns again.
+  if (!warnings_.Sent() && drawn_with) Cache().RememberLettering(key, drawn_with, lettering);
+}
+
+void PlatformText::SaveCache() {
+  const std::optional<std::string> bytes = cache_ ? cache_->Changed() : std::nullopt;
+  if (!bytes) return;
+  if (const PrivateFolder* folder = Folder(true)) {
+    // A cache that cannot be written is only slower next time: failure is quiet.
+    [[maybe_unused]] const Outcome written = folder->Replace(kCacheFile, *bytes);
+  }
+}
+
+const PrivateFolder* PlatformText::Folder(bool make) {
+  if (!folder_ && (make || !looked_for_folder_) && !folder_path_.empty()) {
+    folder_ = PrivateFolder::Open(folder_path_, home_, make);
+  }
+  looked_for_folder_ = true;
+  return folder_ ? &*folder_ : nullptr;
+}
+
+TextCache& PlatformText::Cache() {
+  if (!cache_) {
+    const PrivateFolder* folder = Folder(false);
+    cache_.emplace(folder ? folder->Read(kCacheFile, TextCache::kLargestFile) : std::nullopt);
+  }
+  return *cache_;
+}
+
+const TextEngineCalls* PlatformText::Engine() {
+  if (!tried_engine_) {
+    tried_engine_ = true;
+    LoadEngine();
+  }
+  return calls_.draw ? &calls_ : nullptr;
+}
+
+void PlatformText::LoadEngine() {
+  const std::string path = TextModulePath();
+  const Result<TextEngineEntry> entry = LoadTextModule(path);
+  if (!entry.Ok()) {
+    warnings_.Send(
+        {.kind = TextWarning::Kind::kNoTextEngine, .file = path, .reason = entry.Error()});
+    return;
+  }
+  const TextEngineHost host{this, &PlatformText::OnEngineWarning, &PlatformText::OnRememberedFace,
+                            &PlatformText::OnFoundFace};
+  (*entry)(&host, &calls_);
+}
+
+void PlatformText::OnEngineWarning(void* context, TextEngineWarning warning, const char* file,
+                                   const char* family) {
+  const TextWarning::Kind kind =
+      warning == TextEngineWarning::kNoJapaneseFace   ? TextWarning::Kind::kNoJapaneseFace
+      : warning == TextEngineWarning::kUnreadableFont ? TextWarning::Kind::kUnreadableFont
+      : warning == TextEngineWarning::kNoMemory       ? TextWarning::Kind::kNoMemory
+                                                      : TextWarning::Kind::kNoFace;
+  static_cast<PlatformText*>(context)->warnings_.Send(
+      {.kind = kind, .file = file, .family = family});
+}
+
+bool PlatformText::OnRememberedFace(void* context, const char* name, TextFace* face) {
+  auto* text = static_cast<PlatformText*>(context);
+  text->remembered_ = text->Cache().FindFace(name);
+  if (!text->remembered_) return false;
+  *face = {text->remembered_->path.c_str(), text->remembered_->index,
+           text->remembered_->family.c_str()};
+  return true;
+}
+
+void PlatformText::OnFoundFace(void* context, const char* name, const TextFace* face) {
+  static_cast<PlatformText*>(context)->Cache().RememberFace(
+      name, {face->path, face->index, face->family});
+}

@@ -1,0 +1,178 @@
+#include "canvas/lettering/TextCache.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+// A face record's fields: "face", the name asked for, the file's path, the face's number in it,
+// its family and the file's stamp. A lettering record's: "lettering", the font file's path and
+// stamp, the number of cell spans, then the key's fields; its data the cell spans, then the
+// glyph spans, three 32-bit little-endian numbers each.
+constexpr char kFaceRecord[] = "face";
+constexpr char kLetteringRecord[] = "lettering";
+constexpr std::size_t kMostFaces = 16;
+constexpr std::size_t kMostDrawn = 64;
+constexpr std::size_t kSpanBytes = 12;
+
+// True when `path` is an ordinary file that begins like a TrueType, OpenType or collection
+// file: never a device, a pipe or anything else a damaged cache might name.
+bool LooksLikeFont(const std::string& path) {
+  const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  struct stat status {};
+  unsigned char magic[4] = {};
+  const bool read_whole = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+                          read(descriptor, magic, sizeof magic) == sizeof magic;
+  close(descriptor);
+  if (!read_whole) return false;
+  static const unsigned char kMagics[][4] = {
+      {0x00, 0x01, 0x00, 0x00}, {'O', 'T', 'T', 'O'}, {'t', 'r', 'u', 'e'}, {'t', 't', 'c', 'f'}};
+  for (const auto& known : kMagics) {
+    if (std::memcmp(magic, known, sizeof magic) == 0) return true;
+  }
+  return false;
+}
+
+std::optional<std::size_t> Count(const std::string& text, std::size_t largest) {
+  std::size_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty() || value > largest) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+void WriteSpans(std::string& out, const std::vector<Span>& spans) {
+  for (const Span& span : spans) {
+    for (const std::int32_t value : {span.y, span.left, span.right}) {
+      const auto bits = static_cast<std::uint32_t>(value);
+      for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>(bits >> shift));
+    }
+  }
+}
+
+// The spans in `data`, all within a `width` × `height` picture and none backwards; nullopt
+// where any is not: such a span was never written by us.
+std::optional<std::vector<Span>> ReadSpans(std::string_view data, int width, int height) {
+  if (data.size() % kSpanBytes != 0) return std::nullopt;
+  std::vector<Span> spans;
+  spans.reserve(data.size() / kSpanBytes);
+  auto next = [&data] {
+    std::uint32_t value = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+      value |= std::uint32_t{static_cast<unsigned char>(data.front())} << shift;
+      data.remove_prefix(1);
+    }
+    return static_cast<std::int32_t>(value);
+  };
+  while (!data.empty()) {
+    const Span span{next(), next(), next()};
+    if (span.y < 0 || span.y >= height || span.left < 0 || span.left >= span.right ||
+        span.right > width) {
+      return std::nullopt;
+    }
+    spans.push_back(span);
+  }
+  return spans;
+}
+
+template <typename Record, typename Same>
+void Replace(std::vector<Record>& records, Record record, std::size_t most, Same same) {
+  std::erase_if(records, same);
+  if (records.size() >= most) records.erase(records.begin());
+  records.push_back(std::move(record));
+}
+
+}  // namespace
+
+TextCache::TextCache(std::optional<std::string> bytes) {
+  if (!bytes || bytes->size() > kLargestFile) return;
+  std::optional<CacheContents> contents = ReadCacheFile(*bytes, kMostFaces + kMostDrawn);
+  if (!contents || !StillTheSame(contents->set_up)) return;
+  set_up_ = std::move(contents->set_up);
+  for (const CacheRecord& record : contents->records) AddRecord(record);
+}
+
+void TextCache::AddRecord(const CacheRecord& record) {
+  const std::vector<std::string>& fields = record.fields;
+  if (fields.size() == 6 && fields[0] == kFaceRecord && faces_.size() < kMostFaces) {
+    const auto index = Count(fields[3], 0xFFFF);
+    if (!index || fields[2].empty() || fields[2].front() != '/') return;
+    faces_.push_back({fields[1], {fields[2], static_cast<int>(*index), fields[4]}, fields[5]});
+  } else if (fields.size() > 4 && fields[0] == kLetteringRecord && drawn_.size() < kMostDrawn) {
+    const std::optional<LetteringKey> key = KeyFromFields(std::span(fields).subspan(4));
+    const auto cells = Count(fields[3], record.data.size() / kSpanBytes);
+    if (!key || !cells) return;
+    const std::string_view data = record.data;
+    auto cell_spans = ReadSpans(data.substr(0, *cells * kSpanBytes), key->width, key->height);
+    auto glyph_spans = ReadSpans(data.substr(*cells * kSpanBytes), key->width, key->height);
+    if (!cell_spans || !glyph_spans) return;
+    drawn_.push_back(
+        {*key, fields[1], fields[2], {std::move(*cell_spans), std::move(*glyph_spans)}});
+  }
+}
+
+std::optional<RememberedFace> TextCache::FindFace(const std::string& name) const {
+  for (const Face& face : faces_) {
+    if (face.name != name) continue;
+    if (face.file_stamp != StatStamp(face.face.path) || !LooksLikeFont(face.face.path)) break;
+    return face.face;
+  }
+  return std::nullopt;
+}
+
+void TextCache::RememberFace(const std::string& name, const RememberedFace& face) {
+  Replace(faces_, {name, face, StatStamp(face.path)}, kMostFaces,
+          [&name](const Face& known) { return known.name == name; });
+  changed_ = true;
+}
+
+const Lettering* TextCache::FindLettering(const LetteringKey& key) const {
+  for (const Drawn& drawn : drawn_) {
+    if (drawn.key != key) continue;
+    if (drawn.face_file.empty() || StatStamp(drawn.face_file) != drawn.face_stamp) break;
+    return &drawn.lettering;
+  }
+  return nullptr;
+}
+
+void TextCache::RememberLettering(const LetteringKey& key, const std::string& face_file,
+                                  const Lettering& lettering) {
+  if (face_file.empty()) return;
+  Replace(drawn_, {key, face_file, StatStamp(face_file), lettering}, kMostDrawn,
+          [&key](const Drawn& known) { return known.key == key; });
+  changed_ = true;
+}
+
+std::optional<std::string> TextCache::Changed() {
+  if (!changed_) return std::nullopt;
+  changed_ = false;
+  // Written under the set-up that holds now: read again if the file's did not hold.
+  if (!set_up_) set_up_ = ReadFontSetUp();
+  std::vector<CacheRecord> records;
+  for (const Drawn& drawn : drawn_) {
+    std::optional<std::vector<std::string>> key = KeyFields(drawn.key);
+    if (!key) continue;
+    CacheRecord record{{kLetteringRecord, drawn.face_file, drawn.face_stamp,
+                        std::to_string(drawn.lettering.cells.size())},
+                       {}};
+    record.fields.insert(record.fields.end(), key->begin(), key->end());
+    WriteSpans(record.data, drawn.lettering.cells);
+    WriteSpans(record.data, drawn.lettering.glyphs);
+    records.push_back(std::move(record));
+  }
+  // The faces last, as the newest: the few bytes they take are always kept.
+  for (const Face& face : faces_) {
+    records.push_back({{kFaceRecord, face.name, face.face.path, std::to_string(face.face.index),
+                        face.face.family, face.file_stamp},
+                       {}});
+  }
+  return WriteCacheFile(*set_up_, records, kLargestFile);
+}
