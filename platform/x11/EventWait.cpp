@@ -21,12 +21,14 @@ Woken WaitForEvents(int connection, int signals,
       if (left.count() <= 0) return {Woken::Why::kTimeout};
       wait = static_cast<int>(std::min<std::chrono::milliseconds::rep>(left.count(), 1'000'000));
     }
-    if (idle_work && (wait < 0 || wait > kIdle.count())) wait = static_cast<int>(kIdle.count());
+    // Where the deadline comes first, waiting out to it is not being idle.
+    const bool until_idle = idle_work && (wait < 0 || wait >= kIdle.count());
+    if (until_idle) wait = static_cast<int>(kIdle.count());
     pollfd waiting[] = {{connection, POLLIN, 0}, {signals, POLLIN, 0}};
     const int ready = poll(waiting, 2, wait);
     if (ready < 0) continue;  // a signal outside the signal descriptor's set: wait again
     if (ready == 0) {
-      if (idle_work) return {Woken::Why::kIdle};
+      if (until_idle) return {Woken::Why::kIdle};
       continue;  // the deadline, checked above
     }
     return {Woken::Why::kReady, waiting[0].revents, (waiting[1].revents & POLLIN) != 0};

@@ -8,7 +8,6 @@
 //   window would let clicks on the white fall through to whatever is beneath;
 // - keyed: an unshaped window with no background that paints only the non-white pixels; the
 //   rest keeps what the window's pixels held before.
-// Its parts live beside this file; the window holds them together.
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
