@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/Color.h"
+#include "base/Memory.h"
 
 // The first shown (non-white) pixel of `row` at or after `x`, or `width`. Most of a picture is
 // white: it is passed over eight pixels at a time, in a loop the compiler turns into vector
@@ -25,10 +26,12 @@ class Bitmap {
  public:
   // Negative sizes count as 0.
   Bitmap(int width, int height, TColor fill = clWhite)
-      : width_(std::max(width, 0)),
-        height_(std::max(height, 0)),
-        pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_),
-                ColorBits(fill)) {}
+      : width_(std::max(width, 0)), height_(std::max(height, 0)) {
+    const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+    pixels_.reserve(count);
+    PrepareMemory(pixels_.data(), count * sizeof(TColor));
+    pixels_.assign(count, ColorBits(fill));
+  }
 
   int Width() const { return width_; }
   int Height() const { return height_; }
