@@ -1,10 +1,10 @@
 #include "canvas/lettering/CacheFile.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+
+#include "canvas/lettering/Crc32.h"
 
 namespace {
 
@@ -16,11 +16,7 @@ namespace {
 constexpr char kHeader[] = "yokudeki text cache 1";
 constexpr std::size_t kMostFolders = 4096;
 
-std::string ChecksumOf(std::string_view bytes) {
-  const uLong crc =
-      crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes.data()), bytes.size());
-  return std::to_string(crc);
-}
+std::string ChecksumOf(std::string_view bytes) { return std::to_string(Crc32(bytes)); }
 
 bool Plain(std::string_view text) { return text.find_first_of("\t\n") == std::string_view::npos; }
 

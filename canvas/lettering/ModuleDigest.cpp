@@ -1,11 +1,12 @@
 #include "canvas/lettering/ModuleDigest.h"
 
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
+
+#include "canvas/lettering/Crc32.h"
 
 bool ReadAt(int file, std::size_t offset, void* into, std::size_t size) {
   return pread(file, into, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
@@ -32,7 +33,7 @@ std::optional<std::uint32_t> MappedDigest(int file, const ElfLayout& layout) {
   ElfHeader header = layout.header;
   header.e_shoff = 0;
   header.e_shentsize = header.e_shnum = header.e_shstrndx = 0;
-  uLong digest = crc32(0, nullptr, 0);
+  std::uint32_t digest = 0;
   std::vector<unsigned char> bytes(64 * 1024);
   for (const ElfSegment& segment : layout.segments) {
     if (segment.p_type != PT_LOAD) continue;
@@ -44,9 +45,9 @@ std::optional<std::uint32_t> MappedDigest(int file, const ElfLayout& layout) {
       for (std::size_t at = offset; at < sizeof header && at < offset + size; ++at) {
         bytes[at - offset] = reinterpret_cast<const unsigned char*>(&header)[at];
       }
-      digest = crc32(digest, bytes.data(), static_cast<uInt>(size));
+      digest = Crc32({reinterpret_cast<const char*>(bytes.data()), size}, digest);
       done += size;
     }
   }
-  return static_cast<std::uint32_t>(digest);
+  return digest;
 }
