@@ -92,7 +92,6 @@ void Watch(const std::string& name, Sightings& seen, std::atomic<bool>& ready,
   XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
   XSync(display, False);
   ready = true;
-  Damage damage = 0;
   pollfd waiting{ConnectionNumber(display), POLLIN, 0};
   while (!stop) {
     while (XPending(display)) {
@@ -104,13 +103,15 @@ void Watch(const std::string& name, Sightings& seen, std::atomic<bool>& ready,
         seen.window = event.xcreatewindow.window;
         seen.x = event.xcreatewindow.x;
         seen.y = event.xcreatewindow.y;
-        damage = XDamageCreate(display, seen.window, XDamageReportNonEmpty);
+        // Every drawing is reported, each as it happens. Reported only when the damage becomes
+        // non-empty, a paint that came after a report but before the bench's subtraction of it
+        // went unreported: the screenshot after the report showed the picture incomplete, no
+        // later report came, and the run ended as never painted.
+        XDamageCreate(display, seen.window, XDamageReportRawRectangles);
         XFlush(display);
       } else if (event.type == MapNotify && event.xmap.window == seen.window) {
         seen.mapped = now;
       } else if (event.type == damage_event + XDamageNotify) {
-        XDamageSubtract(display, damage, None, None);
-        XFlush(display);
         seen.damages.push_back(now);
         seen.damaged.notify_one();
       }
