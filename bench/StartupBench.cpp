@@ -59,6 +59,9 @@ double Quartile(std::vector<double> values, int q) {
   return values[std::min(values.size() - 1, rank == 0 ? 0 : rank - 1)];
 }
 
+// How long the bench waits without a report of damage before it looks at the screen again.
+constexpr std::chrono::milliseconds kLookAgain{50};
+
 struct Timing {
   double mapped = 0, first_paint = 0, exit_after_click = 0;
 };
@@ -92,6 +95,7 @@ void Watch(const std::string& name, Sightings& seen, std::atomic<bool>& ready,
   XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
   XSync(display, False);
   ready = true;
+  Damage damage = 0;
   pollfd waiting{ConnectionNumber(display), POLLIN, 0};
   while (!stop) {
     while (XPending(display)) {
@@ -103,15 +107,13 @@ void Watch(const std::string& name, Sightings& seen, std::atomic<bool>& ready,
         seen.window = event.xcreatewindow.window;
         seen.x = event.xcreatewindow.x;
         seen.y = event.xcreatewindow.y;
-        // Every drawing is reported, each as it happens. Reported only when the damage becomes
-        // non-empty, a paint that came after a report but before the bench's subtraction of it
-        // went unreported: the screenshot after the report showed the picture incomplete, no
-        // later report came, and the run ended as never painted.
-        XDamageCreate(display, seen.window, XDamageReportRawRectangles);
+        damage = XDamageCreate(display, seen.window, XDamageReportNonEmpty);
         XFlush(display);
       } else if (event.type == MapNotify && event.xmap.window == seen.window) {
         seen.mapped = now;
       } else if (event.type == damage_event + XDamageNotify) {
+        XDamageSubtract(display, damage, None, None);
+        XFlush(display);
         seen.damages.push_back(now);
         seen.damaged.notify_one();
       }
@@ -142,15 +144,28 @@ Timing Measure(XServer& server, const std::vector<std::string>& arguments,
     Clock::time_point last_damage;
     std::size_t damages;
     {
-      // Asleep until the watcher records a damage: the bench takes no processor meanwhile.
+      // Asleep until the watcher records a damage: the bench takes no processor meanwhile. A
+      // paint can go unreported, though: one that reaches the server after a report but before
+      // the watcher's subtraction adds to damage already reported, and is taken away with it.
+      // So once the window has shown anything, the screen is looked at again after a while
+      // without reports too.
       std::unique_lock lock(seen.mutex);
-      seen.damaged.wait_until(lock, give_up, [&] { return seen.damages.size() != looked_at; });
+      const Clock::time_point until =
+          looked_at ? std::min(give_up, Clock::now() + kLookAgain) : give_up;
+      seen.damaged.wait_until(lock, until, [&] { return seen.damages.size() != looked_at; });
       damages = seen.damages.size();
       if (damages) last_damage = seen.damages.back();
       x = seen.x;
       y = seen.y;
     }
-    if (damages == looked_at) continue;
+    if (damages == 0) continue;
+    if (damages == looked_at) {
+      // Complete without a report of the paint that completed it: the time is when the bench
+      // looked, which is later than that paint, never earlier.
+      const Clock::time_point looked = Clock::now();
+      if (complete(server.Screenshot(x, y, 450, 450))) painted = looked;
+      continue;
+    }
     looked_at = damages;
     if (complete(server.Screenshot(x, y, 450, 450))) painted = last_damage;
   }
