@@ -4,6 +4,7 @@
 // first, sent where the program said (canvas/TextDrawing.h).
 
 #include <functional>
+#include <utility>
 
 #include "canvas/TextDrawing.h"
 
