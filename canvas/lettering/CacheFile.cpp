@@ -39,13 +39,6 @@ std::string Join(const std::vector<std::string>& fields) {
   return line;
 }
 
-std::optional<std::size_t> Count(std::string_view text) {
-  std::size_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-  return value;
-}
-
 // Takes the next line off `rest`; nullopt where there is none.
 std::optional<std::string_view> TakeLine(std::string_view& rest) {
   const std::size_t end = rest.find('\n');
@@ -58,8 +51,8 @@ std::optional<std::string_view> TakeLine(std::string_view& rest) {
 std::optional<FontSetUp> SetUpOf(std::string_view block) {
   const auto settings = TakeLine(block);
   const auto count = settings ? TakeLine(block) : std::nullopt;
-  const auto folders = count ? Count(*count) : std::nullopt;
-  if (!folders || *folders > kMostFolders) return std::nullopt;
+  const auto folders = count ? ParseCount(*count, kMostFolders) : std::nullopt;
+  if (!folders) return std::nullopt;
   FontSetUp set_up{std::string(*settings), {}};
   for (std::size_t i = 0; i < *folders; ++i) {
     const auto line = TakeLine(block);
@@ -85,8 +78,8 @@ std::optional<std::string> SetUpBlock(const FontSetUp& set_up) {
 std::optional<std::string_view> TakePart(std::string_view& rest) {
   const auto line = TakeLine(rest);
   const std::vector<std::string> head = line ? Split(*line) : std::vector<std::string>{};
-  const auto size = head.size() == 2 ? Count(head[1]) : std::nullopt;
-  if (!size || *size > rest.size()) return std::nullopt;
+  const auto size = head.size() == 2 ? ParseCount(head[1], rest.size()) : std::nullopt;
+  if (!size) return std::nullopt;
   const std::string_view part = rest.substr(0, *size);
   if (ChecksumOf(part) != head[0]) return std::nullopt;
   rest.remove_prefix(*size);
@@ -98,6 +91,16 @@ std::string Part(std::string_view bytes) {
 }
 
 }  // namespace
+
+std::optional<std::size_t> ParseCount(std::string_view field, std::size_t largest) {
+  std::size_t value = 0;
+  const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+  if (error != std::errc() || end != field.data() + field.size() || field.empty() ||
+      value > largest) {
+    return std::nullopt;
+  }
+  return value;
+}
 
 std::optional<CacheContents> ReadCacheFile(std::string_view bytes, std::size_t most_records) {
   if (TakeLine(bytes) != kHeader) return std::nullopt;

@@ -29,6 +29,9 @@ struct CacheContents {
 // `most_records` at most. Nullopt where the file is not ours or its set-up is damaged.
 std::optional<CacheContents> ReadCacheFile(std::string_view bytes, std::size_t most_records);
 
+// The number a field holds, when it is one (digits only) and no larger than `largest`.
+std::optional<std::size_t> ParseCount(std::string_view field, std::size_t largest);
+
 // The file's bytes: `set_up`, then as many of `records` as fit in `largest` bytes, the newest
 // (the last) first, written in their order. Nullopt where the set-up is not plain text; a
 // record with a field that is not is left out.

@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <map>
 
 namespace {
 
@@ -38,15 +38,6 @@ bool LooksLikeFont(const std::string& path) {
     if (std::memcmp(magic, known, sizeof magic) == 0) return true;
   }
   return false;
-}
-
-std::optional<std::size_t> Count(const std::string& text, std::size_t largest) {
-  std::size_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || text.empty() || value > largest) {
-    return std::nullopt;
-  }
-  return value;
 }
 
 void WriteSpans(std::string& out, const std::vector<Span>& spans) {
@@ -97,19 +88,26 @@ TextCache::TextCache(std::optional<std::string> bytes) {
   std::optional<CacheContents> contents = ReadCacheFile(*bytes, kMostFaces + kMostDrawn);
   if (!contents || !StillTheSame(contents->set_up)) return;
   set_up_ = std::move(contents->set_up);
-  for (const CacheRecord& record : contents->records) AddRecord(record);
+  std::map<std::string, std::string> stamps_now;  // of the font files, by path
+  for (const CacheRecord& record : contents->records) AddRecord(record, stamps_now);
 }
 
-void TextCache::AddRecord(const CacheRecord& record) {
+void TextCache::AddRecord(const CacheRecord& record,
+                          std::map<std::string, std::string>& stamps_now) {
   const std::vector<std::string>& fields = record.fields;
   if (fields.size() == 6 && fields[0] == kFaceRecord && faces_.size() < kMostFaces) {
-    const auto index = Count(fields[3], 0xFFFF);
+    const auto index = ParseCount(fields[3], 0xFFFF);
     if (!index || fields[2].empty() || fields[2].front() != '/') return;
     faces_.push_back({fields[1], {fields[2], static_cast<int>(*index), fields[4]}, fields[5]});
   } else if (fields.size() > 4 && fields[0] == kLetteringRecord && drawn_.size() < kMostDrawn) {
     const std::optional<LetteringKey> key = KeyFromFields(std::span(fields).subspan(4));
-    const auto cells = Count(fields[3], record.data.size() / kSpanBytes);
+    const auto cells = ParseCount(fields[3], record.data.size() / kSpanBytes);
     if (!key || !cells) return;
+    // A record whose font file is not as it was is of no use: left out, the file being looked
+    // at once for all the records it drew.
+    auto [stamp, first] = stamps_now.try_emplace(fields[1]);
+    if (first) stamp->second = StatStamp(fields[1]);
+    if (fields[1].empty() || stamp->second != fields[2]) return;
     const std::string_view data = record.data;
     auto cell_spans = ReadSpans(data.substr(0, *cells * kSpanBytes), key->width, key->height);
     auto glyph_spans = ReadSpans(data.substr(*cells * kSpanBytes), key->width, key->height);
@@ -136,9 +134,7 @@ void TextCache::RememberFace(const std::string& name, const RememberedFace& face
 
 const Lettering* TextCache::FindLettering(const LetteringKey& key) const {
   for (const Drawn& drawn : drawn_) {
-    if (drawn.key != key) continue;
-    if (drawn.face_file.empty() || StatStamp(drawn.face_file) != drawn.face_stamp) break;
-    return &drawn.lettering;
+    if (drawn.key == key) return &drawn.lettering;
   }
   return nullptr;
 }

@@ -14,6 +14,7 @@
 // miss: the text is drawn anew, quietly, and written anew.
 
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,8 +43,9 @@ class TextCache {
   // Remembers `face` for `name`, in place of anything remembered for it before.
   void RememberFace(const std::string& name, const RememberedFace& face);
 
-  // The lettering remembered under `key`, while it is still right; null otherwise. Its runs lie
-  // within the picture the key names: they were checked against it when the file was read.
+  // The lettering remembered under `key`; null where there is none. What the file held was
+  // checked when it was read: its font file is as it was, and its runs lie within the picture
+  // the key names.
   const Lettering* FindLettering(const LetteringKey& key) const;
   // Remembers `lettering`, drawn with the font file `face_file`, under `key`.
   void RememberLettering(const LetteringKey& key, const std::string& face_file,
@@ -64,7 +66,8 @@ class TextCache {
     std::string face_file, face_stamp;
     Lettering lettering;
   };
-  void AddRecord(const CacheRecord& record);
+  // Takes in a record of the file; `stamps_now` keeps the font files' stamps looked up so far.
+  void AddRecord(const CacheRecord& record, std::map<std::string, std::string>& stamps_now);
 
   std::optional<FontSetUp> set_up_;  // fontconfig's, as the file recorded it, if it still holds
   std::vector<Face> faces_;
