@@ -489,7 +489,17 @@ class WindowsWindowTest : public ::testing::Test {
     folder_ = fs::temp_directory_path() / ("yokudeki-wine-" + std::to_string(getpid()));
     fs::create_directories(folder_);
   }
-  void TearDown() override { fs::remove_all(folder_); }
+  void TearDown() override {
+    fs::remove_all(folder_);
+    // A test that failed may leave a program of ours running under Wine, detached from the
+    // process the test started (a box, say): it is ended, so the next test starts clean.
+    if (HasFailure()) {
+      [[maybe_unused]] const int ended =
+          std::system((std::string(kWine) + " exec " + kPrefix +
+                       " taskkill /f /im yokudeki.exe >/dev/null 2>&1")
+                          .c_str());
+    }
+  }
 
   static XServer* server_;
   fs::path folder_;
@@ -554,11 +564,15 @@ std::vector<std::string> Exe(std::initializer_list<std::string> arguments) {
   return command;
 }
 
-// Presses OK in `box` as a user would, the box focused and Return a real key, again until
-// `program` has ended; its exit status, if it ends in time.
+// Presses OK in `box` as a user would: a click on the box beside its text, which makes it the
+// active window (Wine may keep another window of the program active after a focus change from
+// outside, and the key then goes there), then Return, a real key, for its default button;
+// again until `program` has ended. Its exit status, if it ends in time.
 std::optional<int> PressOk(const XServer& server, const ShownWindow& box, Client& program) {
+  const std::string click = "xdotool mousemove " + std::to_string(box.x + 20) + " " +
+                            std::to_string(box.y + box.height / 2) + " click 1";
   WaitUntil([&] {
-    server.RunClient("xdotool windowfocus " + std::to_string(box.id) + " key Return");
+    server.RunClient(click + " windowfocus " + std::to_string(box.id) + " key Return");
     return Ended(program.Pid());
   });
   return program.WaitForExit(kWineExitDeadline);
