@@ -1,32 +1,47 @@
 #include "canvas/lettering/Lettering.h"
 
+#include <cstring>
+
 namespace {
 
-// The runs of pixels of `mark` in `drawn`, rows from the top and runs from the left.
-std::vector<Span> SpansOfMark(const Bitmap& drawn, TColor mark) {
+// The first marked pixel of `row` at or after `x`, or `width`. Most of the pixels are not:
+// they are passed over eight at a time.
+int NextMark(const std::uint8_t* row, int x, int width) {
+  for (; x + 8 <= width; x += 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, row + x, sizeof eight);
+    if (eight) break;
+  }
+  while (x < width && !row[x]) ++x;
+  return x;
+}
+
+// The runs of pixels of `mark`, rows from the top and runs from the left.
+std::vector<Span> SpansOfMark(const std::uint8_t* marks, int width, int height, std::uint8_t mark) {
   std::vector<Span> runs;
-  const TColor* pixel = drawn.Pixels().data();
-  for (std::int32_t y = 0; y < drawn.Height(); ++y) {
-    for (std::int32_t x = 0; x < drawn.Width();) {
-      x = NextShownPixel(pixel, x, drawn.Width());
-      if (x == drawn.Width()) break;
-      if (pixel[x] != mark) {
+  const std::uint8_t* row = marks;
+  for (std::int32_t y = 0; y < height; ++y, row += width) {
+    for (std::int32_t x = 0; x < width;) {
+      x = NextMark(row, x, width);
+      if (x == width) break;
+      if (row[x] != mark) {
         ++x;
         continue;
       }
       const std::int32_t left = x;
-      while (x < drawn.Width() && pixel[x] == mark) ++x;
+      while (x < width && row[x] == mark) ++x;
       runs.push_back({y, left, x});
     }
-    pixel += drawn.Width();
   }
   return runs;
 }
 
 }  // namespace
 
-Lettering LetteringOf(const Bitmap& drawn, TColor cell_mark, TColor glyph_mark) {
-  return {SpansOfMark(drawn, ColorBits(cell_mark)), SpansOfMark(drawn, ColorBits(glyph_mark))};
+Lettering LetteringOf(const std::uint8_t* marks, int width, int height, std::uint8_t cell_mark,
+                      std::uint8_t glyph_mark) {
+  return {SpansOfMark(marks, width, height, cell_mark),
+          SpansOfMark(marks, width, height, glyph_mark)};
 }
 
 void PaintLettering(Bitmap& bitmap, const Lettering& lettering, TColor color,

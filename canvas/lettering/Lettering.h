@@ -23,9 +23,10 @@ struct Lettering {
   bool operator==(const Lettering&) const = default;
 };
 
-// The lettering in `drawn`, a picture that was white before the text was drawn into it with
-// the cell fill `cell_mark` and the text colour `glyph_mark`.
-Lettering LetteringOf(const Bitmap& drawn, TColor cell_mark, TColor glyph_mark);
+// The lettering in `marks`, `width` × `height` pixels row after row, each 0 (untouched),
+// `cell_mark` or `glyph_mark`.
+Lettering LetteringOf(const std::uint8_t* marks, int width, int height, std::uint8_t cell_mark,
+                      std::uint8_t glyph_mark);
 
 // Sets the lettering's pixels in `bitmap`: its cells to `cell_fill`, where there is one, then
 // its glyphs to `color`.

@@ -1,5 +1,9 @@
 #include "canvas/lettering/PlatformText.h"
 
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <utility>
 
 #include "canvas/lettering/LetteringKey.h"
@@ -7,9 +11,13 @@
 
 namespace {
 
-// The engine draws into a white scratch picture in these two colours, which tell its cells
-// from its glyphs.
-constexpr TColor kCellMark = 0x000001, kGlyphMark = 0x000002;
+struct FreeMemory {
+  void operator()(void* block) const { std::free(block); }
+};
+
+// The engine marks what it draws in a scratch picture with these, which tell its cells from
+// its glyphs.
+constexpr std::uint8_t kCellMark = 1, kGlyphMark = 2;
 
 // The cache file in the cache folder.
 constexpr char kCacheFile[] = "text";
@@ -41,11 +49,16 @@ void PlatformText::Draw(Bitmap& bitmap, int x, int y, std::string_view text, con
   }
   const TextEngineCalls* engine = Engine();
   if (!engine) return;
-  // A scratch picture of the same size, so that the engine clips as it would on the picture;
-  // given back at once, since fontconfig and the face already take much of the memory.
-  std::optional<Bitmap> scratch(std::in_place, bitmap.Width(), bitmap.Height());
+  // A scratch picture of the same size, so that the engine clips as it would on the picture:
+  // a byte a pixel, the memory's own zeros its "nothing drawn", since fontconfig and the face
+  // already take much of the memory; given back at once.
+  const std::size_t pixels =
+      static_cast<std::size_t>(bitmap.Width()) * static_cast<std::size_t>(bitmap.Height());
+  std::unique_ptr<std::uint8_t, FreeMemory> scratch(
+      static_cast<std::uint8_t*>(std::calloc(pixels ? pixels : 1, 1)));
+  if (!scratch) throw std::bad_alloc();
   const std::string face = record.Face();
-  const TextPicture picture{scratch->Data(), scratch->Width(), scratch->Height()};
+  const TextPicture picture{scratch.get(), bitmap.Width(), bitmap.Height()};
   const TextRequest request{x,
                             y,
                             text.data(),
@@ -58,7 +71,8 @@ void PlatformText::Draw(Bitmap& bitmap, int x, int y, std::string_view text, con
                             cell_fill.has_value(),
                             kCellMark};
   const char* drawn_with = engine->draw(&picture, &request);
-  const Lettering lettering = LetteringOf(*scratch, kCellMark, kGlyphMark);
+  const Lettering lettering =
+      LetteringOf(scratch.get(), bitmap.Width(), bitmap.Height(), kCellMark, kGlyphMark);
   scratch.reset();
   PaintLettering(bitmap, lettering, color, cell_fill);
   // Only lettering drawn as it should be is kept: a start after a warning warns again.

@@ -8,16 +8,16 @@
 
 namespace {
 
-// Sets the pixel at (x, y) to the colour's 24 bits; nothing outside the picture.
-void SetPixel(const TextPicture& picture, long x, long y, std::uint32_t color) {
+// Marks the pixel at (x, y); nothing outside the picture.
+void SetMark(const TextPicture& picture, long x, long y, std::uint8_t mark) {
   if (x < 0 || y < 0 || x >= picture.width || y >= picture.height) return;
-  picture.pixels[y * picture.width + x] = color & 0x00FFFFFF;
+  picture.marks[y * picture.width + x] = mark;
 }
 
 }  // namespace
 
 void FillCells(const TextPicture& picture, const Frame& frame, double length, double cell,
-               std::uint32_t fill) {
+               std::uint8_t mark) {
   double min_x = frame.x, max_x = frame.x, min_y = frame.y, max_y = frame.y;
   for (double u : {0.0, length}) {
     for (double v : {0.0, cell}) {
@@ -37,13 +37,13 @@ void FillCells(const TextPicture& picture, const Frame& frame, double length, do
       const double dx = px + 0.5 - frame.x, dy = py + 0.5 - frame.y;
       const double u = dx * frame.base_x + dy * frame.base_y;
       const double v = dx * frame.across_x + dy * frame.across_y;
-      if (u >= 0 && u < length && v >= 0 && v < cell) SetPixel(picture, px, py, fill);
+      if (u >= 0 && u < length && v >= 0 && v < cell) SetMark(picture, px, py, mark);
     }
   }
 }
 
 void BlitGlyphs(const TextPicture& picture, const Face& face, const Layout& layout,
-                const Frame& frame, const CellSize& size, std::uint32_t color) {
+                const Frame& frame, const CellSize& size, std::uint8_t mark) {
   FT_Face ft = face.Outlines();
   if (FT_Set_Char_Size(ft, 0, static_cast<FT_F26Dot6>(std::lround(size.em * 64)), 0, 0) != 0) {
     return;
@@ -76,7 +76,7 @@ void BlitGlyphs(const TextPicture& picture, const Face& face, const Layout& layo
       const unsigned char* bits = mask.buffer + static_cast<std::ptrdiff_t>(row) * mask.pitch;
       for (unsigned column = 0; column < mask.width; ++column) {
         if (bits[column / 8] & (0x80 >> (column % 8))) {
-          SetPixel(picture, left + static_cast<long>(column), static_cast<long>(row) - top, color);
+          SetMark(picture, left + static_cast<long>(column), static_cast<long>(row) - top, mark);
         }
       }
     }

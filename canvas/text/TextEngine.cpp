@@ -140,8 +140,8 @@ const FaceFile* DrawText(const TextPicture& picture, const TextRequest& request)
   const CellSize size = face->SizeFor(request.height);
   const Layout layout = Shape(*face, text, font.vertical, size);
   const Frame frame = Frame::At(request.x, request.y, request.escapement, font.vertical);
-  if (request.fill_cells) FillCells(picture, frame, layout.advance, size.cell, request.cell_fill);
-  BlitGlyphs(picture, *face, layout, frame, size, request.color);
+  if (request.fill_cells) FillCells(picture, frame, layout.advance, size.cell, request.cell_mark);
+  BlitGlyphs(picture, *face, layout, frame, size, request.glyph_mark);
   return &face->File();
 }
 

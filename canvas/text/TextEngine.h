@@ -1,9 +1,10 @@
 #pragma once
 
 // Our text engine: measures and draws text for a logical font the way the canvas promises it,
-// turned by the font's escapement, vertical for an "@" face, in one colour and without
-// anti-aliasing. It finds faces with fontconfig (FaceLookup), opens them with FreeType and
-// HarfBuzz (Face), shapes and turns the run (TextLayout) and puts the glyphs down (GlyphBlit).
+// turned by the font's escapement, vertical for an "@" face, and without anti-aliasing, so
+// that each pixel is the text's or not. It finds faces with fontconfig (FaceLookup), opens them
+// with FreeType and HarfBuzz (Face), shapes and turns the run (TextLayout) and puts the glyphs down
+// (GlyphBlit).
 
 #include <optional>
 #include <string>
@@ -17,13 +18,13 @@
 // dropped and every face is looked up with fontconfig.
 void SetEngineHost(const TextEngineHost& host);
 
-// Draws the request's UTF-8 text into `picture` with the top-left corner of the first
+// Marks the pixels of the request's UTF-8 text in `picture` with the top-left corner of the first
 // character cell at (x, y) in the text's frame, which the escapement turns about that corner.
 // A face name beginning with "@" writes a vertical column: the characters, in their vertical
 // forms, follow each other down the frame's baseline and the cell reaches across the column,
 // so (x, y) lies on the column's right-hand edge. With `fill_cells` the character cells are
-// filled first. Pixels outside the picture are clipped. The face that drew it, or null where
-// none could.
+// marked first, with the cell mark. Pixels outside the picture are clipped. The face that drew it,
+// or null where none could.
 const FaceFile* DrawText(const TextPicture& picture, const TextRequest& request);
 
 // The face that draws `text` for the face name `name` ("@" ignored), its cell metrics in

@@ -19,10 +19,10 @@
 
 extern "C" {
 
-// A picture to draw into: `width` × `height` pixels, row after row from the top left, each
-// $00BBGGRR.
+// Where the engine marks what it draws: `width` × `height` pixels, row after row from the top
+// left, one byte each: 0 where nothing is drawn, else the mark of what is.
 struct TextPicture {
-  std::uint32_t* pixels;
+  std::uint8_t* marks;
   std::int32_t width, height;
 };
 
@@ -63,9 +63,9 @@ struct TextRequest {
   std::size_t face_size;
   std::int32_t height;      // > 0: the character cell; < 0: the em; in pixels
   std::int32_t escapement;  // turns the baseline, in tenths of a degree counter-clockwise
-  std::uint32_t color;
-  bool fill_cells;  // fill the character cells with `cell_fill` first
-  std::uint32_t cell_fill;
+  std::uint8_t glyph_mark;
+  bool fill_cells;  // mark the character cells with `cell_mark` first
+  std::uint8_t cell_mark;
 };
 
 // What the engine does for the program.
