@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "base/Color.h"
@@ -28,8 +29,6 @@ class Bitmap {
   Bitmap(int width, int height, TColor fill = clWhite)
       : width_(std::max(width, 0)), height_(std::max(height, 0)) {
     const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
-    pixels_.reserve(count);
-    PrepareMemory(pixels_.data(), count * sizeof(TColor));
     pixels_.assign(count, ColorBits(fill));
   }
 
@@ -57,7 +56,7 @@ class Bitmap {
               pixels_.begin() + static_cast<std::ptrdiff_t>(Index(x2, y)), ColorBits(color));
   }
 
-  const std::vector<TColor>& Pixels() const { return pixels_; }
+  std::span<const TColor> Pixels() const { return pixels_; }
   // The pixels row after row, for code that draws into them itself (the text engine, across its
   // plain-data interface); it must keep each pixel to its 24 colour bits.
   TColor* Data() { return pixels_.data(); }
@@ -83,5 +82,5 @@ class Bitmap {
 
   int width_;
   int height_;
-  std::vector<TColor> pixels_;
+  std::vector<TColor, PictureAllocator<TColor>> pixels_;
 };

@@ -1,11 +1,36 @@
 #pragma once
 
-// Memory a large new picture is about to fill whole.
+// Memory for pictures.
 
 #include <cstddef>
+#include <new>
 
-// Asks the system for the pages of [data, data + size) at once, where it can, instead of one
-// page at a time as each is first written: on a virtual machine each such fault costs several
-// microseconds, and a 450 × 450 picture has two hundred pages. Only a hint: nothing changes
-// where the system cannot.
-void PrepareMemory(void* data, std::size_t size);
+// A block of at least `size` bytes for a picture about to be filled whole, or nullptr where the
+// system has none; freed by FreePictureMemory with the same size. A large block comes whole and
+// at once, as one large page where the system can: its couple of hundred small pages would
+// each cost a fault when first written, several microseconds each on a virtual machine.
+void* AllocatePictureMemory(std::size_t size);
+void FreePictureMemory(void* block, std::size_t size);
+
+// The allocator of a picture's pixels.
+template <typename T>
+struct PictureAllocator {
+  using value_type = T;
+
+  PictureAllocator() = default;
+  template <typename U>
+  PictureAllocator(const PictureAllocator<U>&) {}
+
+  T* allocate(std::size_t count) {
+    if (count > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
+    void* block = AllocatePictureMemory(count * sizeof(T));
+    if (!block) throw std::bad_alloc();
+    return static_cast<T*>(block);
+  }
+  void deallocate(T* block, std::size_t count) { FreePictureMemory(block, count * sizeof(T)); }
+
+  template <typename U>
+  bool operator==(const PictureAllocator<U>&) const {
+    return true;
+  }
+};

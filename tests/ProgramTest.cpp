@@ -488,7 +488,7 @@ TEST_F(ProgramTest, OutOfMemoryForTheFontIsSaidAsSuch) {
   const fs::path path = folder_ / "picture.png";
   const ProgramRun run =
       RunProgram("--seed 0 --figure 1 --output " + path.string(),
-                 "XDG_CACHE_HOME=" + (folder_ / "cache").string(), "prlimit --as=20480000");
+                 "XDG_CACHE_HOME=" + (folder_ / "cache").string(), "prlimit --as=22500000");
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_TRUE(run.err.starts_with("yokudeki: warning: not enough memory to open the font file '"))
       << run.err;
