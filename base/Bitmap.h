@@ -57,9 +57,6 @@ class Bitmap {
   }
 
   std::span<const TColor> Pixels() const { return pixels_; }
-  // The pixels row after row, for code that draws into them itself (the text engine, across its
-  // plain-data interface); it must keep each pixel to its 24 colour bits.
-  TColor* Data() { return pixels_.data(); }
 
   // The picture `factor` times as large, each pixel an exact factor × factor block.
   Bitmap Scaled(int factor) const {
