@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "base/Bitmap.h"
 #include "base/Memory.h"
+#include "base/posix/LargePages.h"
 
 namespace {
 
@@ -42,6 +45,44 @@ TEST(PictureMemoryTest, APictureOnItsOwnMemoryCopiesAndMovesLikeAnyOther) {
   moved = Bitmap(10, 10);
   EXPECT_EQ(moved.Width(), 10);
   EXPECT_EQ(picture.Scaled(2).Pixel(899, 899), clRed);
+}
+
+TEST(PictureMemoryTest, ALargePageIsAskedForOnlyWhereABlockIsFree) {
+  constexpr char kZones[] =
+      "Node 0, zone      DMA      0      0      0      0      0      0      0      0      1      1 "
+      "     3 \n"
+      "Node 0, zone    DMA32      3      2      3      2      3      3      2      3      2      "
+      "%s \n"
+      "Node 0, zone   Normal   8259  11710  11872   8079   3899   1150    284    629    358    %s "
+      "\n";
+  struct Case {
+    const char* name;
+    std::string buddyinfo;
+    bool free;
+  } cases[] = {
+      {"free blocks of order 9 and 10", "", true},
+      {"none in DMA32 or Normal, only in DMA (which a program's pages never come from)", "", false},
+      {"one of order 10 on a second node", "", true},
+      {"nothing to read", "", false},
+      {"not the kernel's text", "zone Normal a b c d e f g h i j k\n", false},
+  };
+  auto zones = [&](const char* dma32, const char* normal) {
+    char text[512];
+    std::snprintf(text, sizeof text, kZones, dma32, normal);
+    return std::string(text);
+  };
+  cases[0].buddyinfo = zones("1    753", "229    244");
+  cases[1].buddyinfo = zones("0      0", "0      0");
+  cases[2].buddyinfo =
+      zones("0      0", "0      0") +
+      "Node 1, zone   Normal      5      5      5      5      5      5      5      "
+      "5      5      0      1 \n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(HasFreeBlock(c.buddyinfo, 9), c.free);
+  }
+  // Orders beyond what the kernel lists have no free blocks.
+  EXPECT_FALSE(HasFreeBlock(cases[0].buddyinfo, 11));
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 #include "base/Memory.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
+
+#include "base/posix/LargePages.h"
 
 namespace {
 
@@ -17,6 +22,18 @@ std::size_t MappedSize(std::size_t size) { return (size + kLargePage - 1) & ~(kL
 void* Map(std::size_t size) {
   void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   return block == MAP_FAILED ? nullptr : block;
+}
+
+// True when the kernel has a large page free now.
+bool LargePageFree(std::size_t page) {
+  const int descriptor = open("/proc/buddyinfo", O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  std::string text(8192, '\0');
+  const ssize_t got = read(descriptor, text.data(), text.size());
+  close(descriptor);
+  if (got <= 0) return false;
+  text.resize(static_cast<std::size_t>(got));
+  return HasFreeBlock(text, std::countr_zero(kLargePage / page));
 }
 
 // `size` bytes starting on a large page's boundary, where the address space has room for a
@@ -36,18 +53,15 @@ void* MapAligned(std::size_t size) {
 
 void* AllocatePictureMemory(std::size_t size) {
   if (size < kOwnMapping) return std::malloc(size ? size : 1);
-  const std::size_t mapped = MappedSize(size);
-  void* block = MapAligned(mapped);
-  if (!block) return nullptr;
-    // Both are hints. Without large pages the pages come one at a time, in one call where the
-    // kernel takes the second (older ones refuse it), else as each is first written.
-#ifdef MADV_HUGEPAGE
-  madvise(block, mapped, MADV_HUGEPAGE);
-#endif
-#ifdef MADV_POPULATE_WRITE
   const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const std::size_t mapped = MappedSize(size);
+  const bool large = LargePageFree(page);
+  void* block = large ? MapAligned(mapped) : Map(mapped);
+  if (!block) return nullptr;
+  // Hints both. Where the system has no large pages, the small ones come in one call, not a
+  // fault each; where the kernel refuses that too (older ones do), as each is first written.
+  if (large) madvise(block, mapped, MADV_HUGEPAGE);
   madvise(block, size & ~(page - 1), MADV_POPULATE_WRITE);
-#endif
   return block;
 }
 
