@@ -22,6 +22,16 @@ inline int NextShownPixel(const TColor* row, int x, int width) {
   return x;
 }
 
+// Sets `count` pixels from `first` to `color`. Eight at a time, in a loop the compiler turns
+// into vector stores: a plain fill of 32-bit values is left a pixel at a time.
+inline void FillPixels(TColor* first, std::size_t count, TColor color) {
+  constexpr std::size_t kBlock = 8;
+  for (; count >= kBlock; count -= kBlock, first += kBlock) {
+    for (std::size_t i = 0; i < kBlock; ++i) first[i] = color;
+  }
+  for (; count > 0; --count) *first++ = color;
+}
+
 // A width × height picture of TColor pixels, row after row from the top left.
 class Bitmap {
  public:
@@ -29,7 +39,8 @@ class Bitmap {
   Bitmap(int width, int height, TColor fill = clWhite)
       : width_(std::max(width, 0)), height_(std::max(height, 0)) {
     const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
-    pixels_.assign(count, ColorBits(fill));
+    pixels_.resize(count);  // made without a value (PictureAllocator), then filled
+    FillPixels(pixels_.data(), count, ColorBits(fill));
   }
 
   int Width() const { return width_; }
@@ -52,8 +63,7 @@ class Bitmap {
     if (x1 < 0) x1 = 0;
     if (x2 > width_) x2 = width_;
     if (x1 >= x2) return;
-    std::fill(pixels_.begin() + static_cast<std::ptrdiff_t>(Index(x1, y)),
-              pixels_.begin() + static_cast<std::ptrdiff_t>(Index(x2, y)), ColorBits(color));
+    FillPixels(pixels_.data() + Index(x1, y), static_cast<std::size_t>(x2 - x1), ColorBits(color));
   }
 
   std::span<const TColor> Pixels() const { return pixels_; }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <new>
+#include <utility>
 
 // A block of at least `size` bytes for a picture about to be filled whole, or nullptr where the
 // system has none; freed by FreePictureMemory with the same size. A large block comes whole and
@@ -28,6 +29,17 @@ struct PictureAllocator {
     return static_cast<T*>(block);
   }
   void deallocate(T* block, std::size_t count) { FreePictureMemory(block, count * sizeof(T)); }
+
+  // A pixel made without a value is left as the memory has it, not zeroed first: a picture
+  // fills its pixels itself as it is made.
+  template <typename U>
+  void construct(U* place) noexcept {
+    ::new (static_cast<void*>(place)) U;
+  }
+  template <typename U, typename... Values>
+  void construct(U* place, Values&&... values) {
+    ::new (static_cast<void*>(place)) U(std::forward<Values>(values)...);
+  }
 
   template <typename U>
   bool operator==(const PictureAllocator<U>&) const {

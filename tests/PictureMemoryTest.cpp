@@ -47,6 +47,22 @@ TEST(PictureMemoryTest, APictureOnItsOwnMemoryCopiesAndMovesLikeAnyOther) {
   EXPECT_EQ(picture.Scaled(2).Pixel(899, 899), clRed);
 }
 
+TEST(PictureMemoryTest, SpansOfEveryLengthFillExactlyTheirPixels) {
+  // Filled eight pixels at a time and the rest one by one: every length up to three blocks and
+  // a bit, from every start within a block, leaves the pixels on either side alone.
+  for (int left = 0; left < 8; ++left) {
+    for (int length = 0; length <= 27; ++length) {
+      Bitmap row(40, 1);
+      row.FillSpan(left, left + length, 0, clRed);
+      for (int x = 0; x < 40; ++x) {
+        const bool inside = x >= left && x < left + length;
+        ASSERT_EQ(row.Pixel(x, 0), inside ? clRed : clWhite)
+            << "left " << left << ", length " << length << ", x " << x;
+      }
+    }
+  }
+}
+
 TEST(PictureMemoryTest, ALargePageIsAskedForOnlyWhereABlockIsFree) {
   constexpr char kZones[] =
       "Node 0, zone      DMA      0      0      0      0      0      0      0      0      1      1 "
