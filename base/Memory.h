@@ -8,8 +8,8 @@
 
 // A block of at least `size` bytes for a picture about to be filled whole, or nullptr where the
 // system has none; freed by FreePictureMemory with the same size. A large block comes whole and
-// at once, as one large page where the system can: its couple of hundred small pages would
-// each cost a fault when first written, several microseconds each on a virtual machine.
+// at once, as one large page where the kernel has one free: its couple of hundred small pages
+// would each cost a fault when first written, several microseconds each on a virtual machine.
 void* AllocatePictureMemory(std::size_t size);
 void FreePictureMemory(void* block, std::size_t size);
 
