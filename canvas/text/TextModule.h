@@ -63,8 +63,8 @@ struct TextRequest {
   std::size_t face_size;
   std::int32_t height;      // > 0: the character cell; < 0: the em; in pixels
   std::int32_t escapement;  // turns the baseline, in tenths of a degree counter-clockwise
-  std::uint8_t glyph_mark;
-  bool fill_cells;  // mark the character cells with `cell_mark` first
+  std::uint8_t glyph_mark;  // the mark of the glyphs' pixels
+  bool fill_cells;          // mark the character cells with `cell_mark` first
   std::uint8_t cell_mark;
 };
 
