@@ -1,7 +1,8 @@
 #include "base/posix/LargePages.h"
 
+#include <algorithm>
 #include <charconv>
-#include <string>
+#include <system_error>
 
 bool HasFreeBlock(std::string_view buddyinfo, int order) {
   // Lines such as "Node 0, zone   Normal   8259  11710 ...": the free blocks of each order,

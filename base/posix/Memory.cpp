@@ -7,9 +7,10 @@
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
-#include <string>
+#include <string_view>
 
 #include "base/posix/LargePages.h"
+#include "base/posix/PosixFiles.h"
 
 namespace {
 
@@ -26,14 +27,11 @@ void* Map(std::size_t size) {
 
 // True when the kernel has a large page free now.
 bool LargePageFree(std::size_t page) {
-  const int descriptor = open("/proc/buddyinfo", O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) return false;
-  std::string text(8192, '\0');
-  const ssize_t got = read(descriptor, text.data(), text.size());
-  close(descriptor);
-  if (got <= 0) return false;
-  text.resize(static_cast<std::size_t>(got));
-  return HasFreeBlock(text, std::countr_zero(kLargePage / page));
+  const UniqueFd file(open("/proc/buddyinfo", O_RDONLY | O_CLOEXEC));
+  char text[8192];
+  const ssize_t got = file ? read(file.Get(), text, sizeof text) : -1;
+  return got > 0 && HasFreeBlock(std::string_view(text, static_cast<std::size_t>(got)),
+                                 std::countr_zero(kLargePage / page));
 }
 
 // `size` bytes starting on a large page's boundary, where the address space has room for a
