@@ -95,7 +95,8 @@ void PrintWarning(const std::string& message) {
 }
 
 // Draws the form's picture once and saves it where the options say, at the user's scale.
-int SaveToFile(TForm5& form, TextDrawing& text, const Options& options) {
+int SaveToFile(TForm5& form, TextDrawing& text, const Options& options,
+               std::optional<int> descriptor) {
   form.FormActivate(nullptr);
   // A file has no screen to follow: only the user's scale counts.
   ScaleRequest file_scale;
@@ -103,7 +104,7 @@ int SaveToFile(TForm5& form, TextDrawing& text, const Options& options) {
   const int factor = AskedScale(file_scale);
   const std::optional<Bitmap> scaled =
       factor > 1 ? std::optional<Bitmap>(form.Image1.Picture()->Scaled(factor)) : std::nullopt;
-  const Outcome saved = SavePicture(scaled ? *scaled : *form.Image1.Picture(), *options.output);
+  const Outcome saved = SavePicture(scaled ? *scaled : *form.Image1.Picture(), *options.output, descriptor);
   text.SaveCaches();
   if (saved.Ok()) return 0;
   PrintError(
@@ -186,5 +187,6 @@ int main(int argc, char** argv) {
   Random random;
   TForm5 form(clock, random, text);
   form.SetFigureOverride(options.figure);
-  return options.output ? SaveToFile(form, text, options) : ShowInWindow(form, text, options);
+  return options.output ? SaveToFile(form, text, options, descriptor)
+                        : ShowInWindow(form, text, options);
 }

@@ -3,6 +3,7 @@
 // Putting a finished file on disk so that it appears whole or not at all: for the pictures the
 // program saves and for what it keeps between runs.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,3 +34,9 @@
 //   program has open is reported as in use.
 // A folder is refused.
 [[nodiscard]] Outcome ReplaceWholeFile(const std::string& path, std::string_view bytes);
+
+// The number of this process's own descriptor that `path` leads to, decided by where the name
+// resolves and not by how it is spelt: /dev/stdout, //dev/./stdout, /proc/self/fd/../fd/1 and a
+// link to any of them are all descriptor 1. Such a name is written where the descriptor stands,
+// never replaced. Nullopt for a path that leads anywhere else, and always on Windows.
+std::optional<int> OwnDescriptorAt(const std::string& path);

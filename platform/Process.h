@@ -11,7 +11,7 @@
 
 // Makes sure descriptors 0, 1 and 2 are open, on /dev/null where they were closed, so that no
 // file or connection opened later takes one of their numbers and gets the program's messages
-// or output written into it; writing to one that was closed still fails with "Bad file
+// or output written into it; reading or writing one that was closed still fails with "Bad file
 // descriptor", as it would have. On Windows a program with a window of its own starts without a
 // console: it writes to the console of the command line that started it, if there is one.
 // Standard output and error take bytes as they are on every platform (no newline translation).
@@ -47,9 +47,6 @@ bool NamesTheConsole(std::string_view path);
 // Writes all of `bytes` to the open `descriptor` as it is, where it stands (no newline
 // translation); fails with the system's words.
 [[nodiscard]] Outcome WriteToDescriptor(int descriptor, std::string_view bytes);
-
-// This process's id.
-int ProcessId();
 
 // Where the program keeps what it keeps between runs: its own `folder` in the user's cache folder
 // ($XDG_CACHE_HOME, or ~/.cache), and the user's `home` ($HOME), from which on every folder

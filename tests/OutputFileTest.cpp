@@ -91,4 +91,53 @@ TEST_F(OutputFileTest, AFileSizeLimitIsAnErrorThatLeavesNothing) {
   EXPECT_TRUE(fs::is_empty(folder));
 }
 
+TEST_F(OutputFileTest, EverySpellingOfAnOwnDescriptorIsThatDescriptor) {
+  // However the name is spelt, what it leads to decides: standard output appended to stays
+  // appended to, and one closed at the start is an error, never a picture quietly lost or a
+  // log cut short.
+  fs::create_symlink("/dev/stdout", folder_ / "link.png");
+  fs::create_symlink("link.png", folder_ / "chain.png");
+  const char* spellings[] = {"-",
+                             "/dev/stdout",
+                             "//dev/stdout",
+                             "/dev/./stdout",
+                             "/dev/fd/1",
+                             "/proc/self/fd/../fd/1",
+                             "/proc/thread-self/fd/1",
+                             "/proc/$$/fd/1",  // the shell execs the program: its own id
+                             "link.png",
+                             "chain.png"};
+  for (const char* spelling : spellings) {
+    SCOPED_TRACE(spelling);
+    const std::string program = "cd '" + folder_.string() + "' && exec " + YOKUDEKI_PROGRAM +
+                                " --seed 0 --figure 1 -o " + spelling;
+    // Open for appending: the log keeps what it had, and the picture follows it, whole.
+    std::ofstream(folder_ / "log") << "KEEP\n";
+    int status = std::system(("sh -c '" + program + " >> log'").c_str());
+    EXPECT_EQ(status, 0);
+    const std::string log = Slurp(folder_ / "log");
+    ASSERT_TRUE(log.starts_with("KEEP\n")) << log.substr(0, 16);
+    std::ofstream(folder_ / "picture.png", std::ios::binary) << log.substr(5);
+    const auto image = ReadPng(folder_ / "picture.png");
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixels, Activate(0, 1).picture);
+    // Closed at the start: nothing is written anywhere, and the program says so.
+    status = std::system(("sh -c '" + program + " >&- 2>err'").c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_NE(Slurp(folder_ / "err").find("Bad file descriptor"), std::string::npos)
+        << Slurp(folder_ / "err");
+  }
+  // Standard input, closed or open only for reading, is no place for a picture either.
+  for (const char* input : {"<&-", "</dev/null"}) {
+    SCOPED_TRACE(input);
+    const int status = std::system(("cd '" + folder_.string() + "' && " + YOKUDEKI_PROGRAM +
+                                    " --seed 0 -o /dev/./stdin " + input + " 2>err")
+                                       .c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_NE(Slurp(folder_ / "err").find("Bad file descriptor"), std::string::npos);
+  }
+  EXPECT_EQ(Entries(folder_),
+            (std::vector<std::string>{"chain.png", "err", "link.png", "log", "picture.png"}));
+}
+
 }  // namespace

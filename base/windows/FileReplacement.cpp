@@ -149,3 +149,6 @@ Outcome ReplaceWholeFile(const std::string& path, std::string_view bytes) {
   SetFileAttributesW(target.c_str(), kept ? kept : FILE_ATTRIBUTE_NORMAL);
   return {};
 }
+
+// Windows has no names for a process's descriptors; "-" alone names standard output.
+std::optional<int> OwnDescriptorAt(const std::string&) { return std::nullopt; }

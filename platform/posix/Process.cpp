@@ -14,11 +14,11 @@ void PrepareProcess() {
   std::signal(SIGXFSZ, SIG_IGN);
   for (int descriptor = 0; descriptor <= 2; ++descriptor) {
     if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
-    // open() takes the lowest free number, which is this one. It is opened the other way round
-    // (standard output for reading), so that writing the picture or a message there still
-    // fails as it would have on the closed descriptor, with "Bad file descriptor", and nothing
-    // reports success for what went nowhere.
-    const int opened = open("/dev/null", descriptor == 0 ? O_WRONLY : O_RDONLY);
+    // open() takes the lowest free number, which is this one. A descriptor opened only as a
+    // path can neither be read nor written: writing the picture or a message there fails as it
+    // would have on the closed descriptor, with "Bad file descriptor", and nothing reports
+    // success for what went nowhere.
+    const int opened = open("/dev/null", O_PATH);
     if (opened != descriptor && opened >= 0) close(opened);
   }
 }
@@ -48,8 +48,6 @@ Outcome WriteToDescriptor(int descriptor, std::string_view bytes) {
 }
 
 bool NamesTheConsole(std::string_view) { return false; }
-
-int ProcessId() { return static_cast<int>(getpid()); }
 
 CachePlace UserCachePlace() {
   const char* cache = std::getenv("XDG_CACHE_HOME");

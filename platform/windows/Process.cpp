@@ -141,7 +141,6 @@ bool NamesTheConsole(std::string_view path) {
   return device && IsConsoleDevice(*device);
 }
 
-int ProcessId() { return static_cast<int>(GetCurrentProcessId()); }
 
 // Nothing is cached between runs on Windows.
 CachePlace UserCachePlace() { return {}; }
