@@ -27,9 +27,11 @@
 //
 // A file that is already there is replaced only where it may be written, as a shell's
 // redirection would overwrite it, and the new file keeps what the user set on the old:
-// - on Linux its permissions and, where the process may give it, its owner; other hard links
-//   to the old file keep the old contents. Pipes and devices are written in place, since there
-//   is nothing to replace.
+// - on Linux its owner, group and permissions; other hard links to the old file keep the old
+//   contents. Where the process cannot give the new file the same owner and group (another
+//   user's file that a group lets this one write), or the old file has an access list, the
+//   file is written in place instead, as cp would, keeping all of that and its other links.
+//   Pipes and devices are written in place, since there is nothing to replace.
 // - on Windows its attributes (a hidden file stays hidden) and its security; a file another
 //   program has open is reported as in use.
 // A folder is refused.

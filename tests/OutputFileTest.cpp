@@ -91,6 +91,69 @@ TEST_F(OutputFileTest, AFileSizeLimitIsAnErrorThatLeavesNothing) {
   EXPECT_TRUE(fs::is_empty(folder));
 }
 
+TEST_F(OutputFileTest, AReplacedFileKeepsItsOwnerAndGroupOrIsWrittenInPlace) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
+  // User a, in group g; user b. A folder of group g that its members may write.
+  constexpr uid_t kA = 65001, kB = 65002;
+  constexpr gid_t kG = 65010, kOtherGroup = 65011;
+  fs::permissions(folder_, fs::perms(0755));
+  const fs::path shared = folder_ / "d";
+  fs::create_directory(shared);
+  ASSERT_EQ(chown(shared.c_str(), 0, kG), 0);
+  fs::permissions(shared, fs::perms(0775));
+  const bool acls = std::system("command -v setfacl >/dev/null") == 0;
+  struct Case {
+    const char* name;
+    uid_t owner;
+    gid_t group;
+    int mode;
+    const char* access_list;  // for setfacl, or null
+    bool in_place;            // written as cp writes it: the same file, its other links too
+  } cases[] = {
+      {"b's file that the group lets a write", kB, kG, 0660, nullptr, true},
+      {"a's own file of the group", kA, kG, 0640, nullptr, false},
+      {"a's own file of a group a is not in", kA, kOtherGroup, 0664, nullptr, true},
+      {"a's own file with an access list", kA, kA, 0600, "u:65002:rw", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.access_list && !acls) continue;
+    const fs::path file = shared / "f.png";
+    fs::remove(shared / "other link");
+    std::ofstream(file) << "precious";
+    ASSERT_EQ(chown(file.c_str(), c.owner, c.group), 0);
+    fs::permissions(file, fs::perms(c.mode));
+    if (c.access_list) {
+      ASSERT_EQ(
+          std::system(("setfacl -m " + std::string(c.access_list) + " " + file.string()).c_str()),
+          0);
+    }
+    fs::create_hard_link(file, shared / "other link");
+    struct stat before {};
+    ASSERT_EQ(stat(file.c_str(), &before), 0);
+
+    const ProgramRun run =
+        RunProgram("--seed 0 --figure 1 -o " + file.string(), "",
+                   "setpriv --reuid=65001 --regid=65001 --groups=" + std::to_string(kG));
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    struct stat after {};
+    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, c.owner);
+    EXPECT_EQ(after.st_gid, c.group);
+    EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+    EXPECT_EQ(after.st_ino == before.st_ino, c.in_place);
+    EXPECT_EQ(Slurp(shared / "other link") == Slurp(file), c.in_place);
+    EXPECT_EQ(ReadPng(file)->pixels, Activate(0, 1).picture);
+    if (c.access_list) {
+      EXPECT_EQ(
+          std::system(
+              ("getfacl -c " + file.string() + " 2>/dev/null | grep -q '^user:65002:rw-'").c_str()),
+          0);
+    }
+    EXPECT_EQ(Entries(shared), (std::vector<std::string>{"f.png", "other link"}));
+  }
+}
+
 TEST_F(OutputFileTest, EverySpellingOfAnOwnDescriptorIsThatDescriptor) {
   // However the name is spelt, what it leads to decides: standard output appended to stays
   // appended to, and one closed at the start is an error, never a picture quietly lost or a

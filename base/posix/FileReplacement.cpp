@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,6 +29,14 @@ Outcome WriteOver(const UniqueFd& file, std::string_view bytes) {
   return WriteAll(file.Get(), bytes);
 }
 
+// Writes `bytes` over the open `file` and closes it: how cp writes a file that is there, which
+// keeps its owner, group, permissions, access lists and other links.
+Outcome WriteOverAndClose(UniqueFd& file, std::string_view bytes) {
+  Outcome written = WriteOver(file, bytes);
+  if (written.Ok() && file.Reset() != 0) return SystemFailure(errno);
+  return written;
+}
+
 // Writes into what is not to be replaced: a pipe or a device, where there is nothing to replace
 // and replacing it would be wrong, or what a link of /proc's leads to (a file there is cut to
 // nothing first by WriteOver).
@@ -35,10 +44,22 @@ Outcome WriteInPlace(const Destination& destination, std::string_view bytes) {
   const int no_follow = destination.kernel_link ? 0 : O_NOFOLLOW;
   UniqueFd file(openat(destination.folder.Get(), destination.name.c_str(),
                        O_WRONLY | O_NOCTTY | O_CLOEXEC | no_follow));
-  Outcome written = WriteOver(file, bytes);
-  if (written.Ok() && file.Reset() != 0) return SystemFailure(errno);
-  return written;
+  return WriteOverAndClose(file, bytes);
 }
+
+// Gives the new file `descriptor` the owner and group of the `old` one, as far as this process
+// may: true when it has both. An ordinary user may not give a file away, and fchown then fails
+// whole, group and all; the group alone is one of theirs to give where they belong to it.
+bool TakeOwnerAndGroup(int descriptor, const struct stat& old) {
+  if (fchown(descriptor, old.st_uid, old.st_gid) == 0) return true;
+  struct stat now {};
+  return fchown(descriptor, static_cast<uid_t>(-1), old.st_gid) == 0 &&
+         fstat(descriptor, &now) == 0 && now.st_uid == old.st_uid && now.st_gid == old.st_gid;
+}
+
+// True when the open `file` carries an access list beyond its permissions, which a new file
+// would not have.
+bool HasAccessList(int file) { return fgetxattr(file, "system.posix_acl_access", nullptr, 0) > 0; }
 
 // The errors of making a file in a folder that say no file can be made there at all, where a
 // file that is there may still be written (as in a folder of /proc).
@@ -49,7 +70,7 @@ bool NoNewFilesThere(int error) { return error == EACCES || error == EPERM || er
 Outcome ReplaceWholeFile(const std::string& path, std::string_view bytes) {
   if (path.ends_with('/')) return FolderNameFailure(AT_FDCWD, path);
   Result<Destination> resolved = Resolve(path);
-  if (!resolved.Ok()) return Failure{resolved.Error()};
+  if (!resolved.Ok()) return Failure{resolved.Error(), resolved.Code()};
   const Destination& target = *resolved;
   const int folder = target.folder.Get();
   // One of our own descriptors is written where it stands, never opened again and cut short.
@@ -77,19 +98,20 @@ Outcome ReplaceWholeFile(const std::string& path, std::string_view bytes) {
   Result<std::unique_ptr<TemporaryFile>> made = TemporaryFile::Make(folder, 0666);
   // A file we may write in a folder where no file may be made: written in place, as cp and a
   // shell's redirection would, since replacing it whole is impossible there.
-  if (existing && NoNewFilesThere(made.Code())) {
-    Outcome written = WriteOver(existing, bytes);
-    if (written.Ok() && existing.Reset() != 0) return SystemFailure(errno);
-    return written;
-  }
+  if (existing && NoNewFilesThere(made.Code())) return WriteOverAndClose(existing, bytes);
   if (!made.Ok()) return Failure{made.Error(), made.Code()};
   TemporaryFile& temporary = *made.Value();
   const int descriptor = temporary.Descriptor();
   if (target.exists) {
-    // The new file takes the old one's place: its owner where we may give it, and always its
-    // permissions, without which it is not put in place.
-    [[maybe_unused]] const int ignored =
-        fchown(descriptor, target.status.st_uid, target.status.st_gid);
+    // The new file takes the old one's place only as the old one was: the same owner, group
+    // and permissions. Where this process cannot give it the owner or the group (a file of
+    // another user that a group lets us write), or the old file has an access list, it is
+    // written in place, as cp would write it: never handed to another group or made readable
+    // by others.
+    if (!TakeOwnerAndGroup(descriptor, target.status) || HasAccessList(existing.Get())) {
+      made.Value().reset();
+      return WriteOverAndClose(existing, bytes);
+    }
     if (fchmod(descriptor, target.status.st_mode & 07777) != 0) return SystemFailure(errno);
   }
   Outcome written = WriteAll(descriptor, bytes);
