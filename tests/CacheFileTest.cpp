@@ -32,6 +32,7 @@ Lettering Many(int spans) {
 
 TEST(CacheFileTest, WhatItWritesItReadsBackAndNeverMoreThanItWouldRead) {
   TextCache cache;
+  cache.BeforeDrawing();
   cache.RememberLettering(KeyOf(0), kFont, Many(3));
   std::optional<std::string> bytes = cache.Changed();
   ASSERT_TRUE(bytes);
@@ -84,6 +85,7 @@ TEST(CacheFileTest, EveryMemberOfTheKeyTellsKeysApartAndComesBack) {
   changed([](LetteringKey& k) { k.height = 900; });
   changed([](LetteringKey& k) { k.cells = true; });
   TextCache cache;
+  cache.BeforeDrawing();
   for (std::size_t i = 0; i < keys.size(); ++i) {
     Lettering lettering;
     lettering.glyphs.push_back({0, 0, static_cast<std::int32_t>(i + 1)});

@@ -27,6 +27,7 @@ constexpr char kFont[] = "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf";
 // The bytes a cache file would hold after `face` was remembered for "F".
 std::string CacheWith(const RememberedFace& face) {
   TextCache cache;
+  cache.BeforeDrawing();
   cache.RememberFace("F", face);
   return cache.Changed().value_or("");
 }
@@ -42,6 +43,7 @@ TEST_F(CachedFacesTest, ARememberedFaceIsFoundAgainUntilItsFileChanges) {
   TextCache cache;
   EXPECT_FALSE(cache.FindFace("ＭＳ Ｐゴシック"));
   EXPECT_FALSE(cache.Changed());
+  cache.BeforeDrawing();
   cache.RememberFace("ＭＳ Ｐゴシック", {font.string(), 0, "IPAPGothic"});
   cache.RememberFace("Other", {font.string(), 0, "IPAPGothic"});
   // As the next run reads it back.
@@ -149,6 +151,28 @@ TEST_F(CachedFacesTest, TheRecordedSetUpNoticesEveryChangeToTheFonts) {
     EXPECT_FALSE(StillTheSame(before));
     unsetenv("FONTCONFIG_PATH");
   }
+  unsetenv("XDG_DATA_HOME");
+}
+
+TEST_F(CachedFacesTest, AFontChangeWhileDrawingIsNotRecordedAsTheSetUpOfWhatWasDrawn) {
+  // A user installs a font while a cold start draws: what was drawn before the change must not
+  // be kept as belonging to the set-up after it, or every later start would paint it.
+  const fs::path fonts = folder_ / "data" / "fonts";
+  fs::create_directories(fonts);
+  setenv("XDG_DATA_HOME", (folder_ / "data").c_str(), 1);
+  TextCache cache;
+  cache.BeforeDrawing();
+  cache.RememberFace("F", {kFont, 0, "IPAPGothic"});
+  fs::copy_file(kFont, fonts / "new.ttf");
+  fs::last_write_time(fonts, fs::last_write_time(fonts) + std::chrono::seconds(2));
+  const std::optional<std::string> bytes = cache.Changed();
+  ASSERT_TRUE(bytes);
+  EXPECT_FALSE(TextCache(*bytes).FindFace("F"));
+  // Without a change, the same steps are found again.
+  TextCache again;
+  again.BeforeDrawing();
+  again.RememberFace("F", {kFont, 0, "IPAPGothic"});
+  EXPECT_TRUE(TextCache(*again.Changed()).FindFace("F"));
   unsetenv("XDG_DATA_HOME");
 }
 

@@ -47,6 +47,7 @@ void PlatformText::Draw(Bitmap& bitmap, int x, int y, std::string_view text, con
       return;
     }
   }
+  Cache().BeforeDrawing();
   const TextEngineCalls* engine = Engine();
   if (!engine) return;
   // A scratch picture of the same size, so that the engine clips as it would on the picture:

@@ -147,11 +147,14 @@ void TextCache::RememberLettering(const LetteringKey& key, const std::string& fa
   changed_ = true;
 }
 
-std::optional<std::string> TextCache::Changed() {
-  if (!changed_) return std::nullopt;
-  changed_ = false;
-  // Written under the set-up that holds now: read again if the file's did not hold.
+void TextCache::BeforeDrawing() {
   if (!set_up_) set_up_ = ReadFontSetUp();
+}
+
+std::optional<std::string> TextCache::Changed() {
+  // Nothing is remembered but after BeforeDrawing, which noted the set-up.
+  if (!changed_ || !set_up_) return std::nullopt;
+  changed_ = false;
   std::vector<CacheRecord> records;
   for (const Drawn& drawn : drawn_) {
     std::optional<std::vector<std::string>> key = KeyFields(drawn.key);

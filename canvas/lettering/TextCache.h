@@ -51,6 +51,11 @@ class TextCache {
   void RememberLettering(const LetteringKey& key, const std::string& face_file,
                          const Lettering& lettering);
 
+  // Called before anything is drawn or looked up anew: what decides fontconfig's answers is
+  // noted now, where the file's did not hold, so that what is remembered from here on is kept
+  // under the set-up it was drawn with, never under one that a font change meanwhile brought.
+  void BeforeDrawing();
+
   // The bytes for the cache file, when something was remembered since it was read: the newest
   // records that fit in kLargestFile.
   std::optional<std::string> Changed();
