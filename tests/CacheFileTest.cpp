@@ -128,9 +128,9 @@ TEST(CacheFileTest, FieldsThatNoKeyGivesAreNoKey) {
   longer.push_back("x");
   EXPECT_FALSE(KeyFromFields(shorter));
   EXPECT_FALSE(KeyFromFields(longer));
-  LetteringKey tab = KeyOf(0);
-  tab.text = "a\tb";
-  EXPECT_FALSE(KeyFields(tab)) << "a tab would split the record's fields";
+  LetteringKey nul = KeyOf(0);
+  nul.text = std::string("a\0b", 3);
+  EXPECT_FALSE(KeyFields(nul)) << "a NUL has no place in a font record's face";
 }
 
 TEST(CacheFileTest, ADamagedPartAndAllAfterItAreLeftOut) {
@@ -138,7 +138,6 @@ TEST(CacheFileTest, ADamagedPartAndAllAfterItAreLeftOut) {
   const std::vector<CacheRecord> records = {
       {{"a", "first"}, "data\n1"}, {{"b", "second"}, ""}, {{"c", "third"}, "3"}};
   const std::optional<std::string> bytes = WriteCacheFile(set_up, records, 1 << 20);
-  ASSERT_TRUE(bytes);
   const std::optional<CacheContents> read = ReadCacheFile(*bytes, 10);
   ASSERT_TRUE(read);
   EXPECT_EQ(read->records, records);
@@ -158,11 +157,21 @@ TEST(CacheFileTest, ADamagedPartAndAllAfterItAreLeftOut) {
   for (const char* old : {"yokudeki lettering 3\n0\n", "yokudeki face cache 1\nx\n", "", "\n"}) {
     EXPECT_FALSE(ReadCacheFile(old, 10)) << old;
   }
-  // A field that would break its line is not written, and the rest is.
-  const std::optional<std::string> mixed =
-      WriteCacheFile(set_up, {{{"a\tb"}, ""}, {{"ok"}, ""}}, 1 << 20);
-  ASSERT_TRUE(mixed);
-  EXPECT_EQ(ReadCacheFile(*mixed, 10)->records, (std::vector<CacheRecord>{{{"ok"}, ""}}));
+  // Any name is kept as it is, whatever it holds (a folder named with a tab, say).
+  FontSetUp odd = set_up;
+  odd.settings += "\n\t\\";
+  odd.folders.emplace_back("/fonts/a\tb\nc\\t", "stamp\\n");
+  const std::vector<CacheRecord> odd_records = {{{"a\tb", "c\nd", "\\t", ""}, "\t\n"}};
+  const std::optional<CacheContents> kept =
+      ReadCacheFile(WriteCacheFile(odd, odd_records, 1 << 20), 10);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->set_up.settings, odd.settings);
+  EXPECT_EQ(kept->set_up.folders, odd.folders);
+  EXPECT_EQ(kept->records, odd_records);
+  // An escape we never write is damage.
+  std::string unknown = WriteCacheFile(set_up, {{{"a\\b"}, ""}}, 1 << 20);
+  unknown.replace(unknown.rfind("a\\\\b"), 4, "a\\qb");
+  EXPECT_TRUE(ReadCacheFile(unknown, 10)->records.empty());
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ std::string CacheWith(const RememberedFace& face) {
 
 // A cache file holding just `fields` as a record, under today's font set-up.
 std::string FileWith(std::vector<std::string> fields) {
-  return WriteCacheFile(ReadFontSetUp(), {{std::move(fields), {}}}, 1 << 20).value_or("");
+  return WriteCacheFile(ReadFontSetUp(), {{std::move(fields), {}}}, 1 << 20);
 }
 
 TEST_F(CachedFacesTest, ARememberedFaceIsFoundAgainUntilItsFileChanges) {
@@ -151,6 +151,17 @@ TEST_F(CachedFacesTest, TheRecordedSetUpNoticesEveryChangeToTheFonts) {
     EXPECT_FALSE(StillTheSame(before));
     unsetenv("FONTCONFIG_PATH");
   }
+  unsetenv("XDG_DATA_HOME");
+}
+
+TEST_F(CachedFacesTest, FontFoldersOfAnyNameAreRecordedAndHold) {
+  // A tab, a line break or a backslash in a folder's name below a font folder.
+  const fs::path fonts = folder_ / "data" / "fonts";
+  for (const char* name : {"a\tb", "line\nbreak", "back\\slash", "\\n"}) {
+    fs::create_directories(fonts / name);
+  }
+  setenv("XDG_DATA_HOME", (folder_ / "data").c_str(), 1);
+  EXPECT_TRUE(TextCache(CacheWith({kFont, 0, "IPAPGothic"})).FindFace("F"));
   unsetenv("XDG_DATA_HOME");
 }
 

@@ -171,7 +171,7 @@ TEST_F(TextCacheTest, TheRememberedFaceSkipsFontconfigAndDrawsTheSame) {
   std::erase_if(faces, [](const CacheRecord& record) { return record.fields[0] != "face"; });
   ASSERT_EQ(faces.size(), 1u);
   std::ofstream(Lettering(), std::ios::binary | std::ios::trunc)
-      << WriteCacheFile(kept->set_up, faces, 1 << 20).value();
+      << WriteCacheFile(kept->set_up, faces, 1 << 20);
   const Traced remembered = Save(1, "remembered.png");
   ASSERT_EQ(remembered.run.exit_code, 0);
   EXPECT_EQ(remembered.opened.find("fonts.conf"), std::string::npos) << remembered.opened;

@@ -15,7 +15,7 @@
 #include "canvas/lettering/FontSetUp.h"
 
 struct CacheRecord {
-  std::vector<std::string> fields;  // plain text: no tab, no line break
+  std::vector<std::string> fields;  // any text: tabs and line breaks are escaped in the file
   std::string data;
   bool operator==(const CacheRecord&) const = default;
 };
@@ -33,8 +33,6 @@ std::optional<CacheContents> ReadCacheFile(std::string_view bytes, std::size_t m
 std::optional<std::size_t> ParseCount(std::string_view field, std::size_t largest);
 
 // The file's bytes: `set_up`, then as many of `records` as fit in `largest` bytes, the newest
-// (the last) first, written in their order. Nullopt where the set-up is not plain text; a
-// record with a field that is not is left out.
-std::optional<std::string> WriteCacheFile(const FontSetUp& set_up,
-                                          const std::vector<CacheRecord>& records,
-                                          std::size_t largest);
+// (the last) first, written in their order.
+std::string WriteCacheFile(const FontSetUp& set_up, const std::vector<CacheRecord>& records,
+                           std::size_t largest);

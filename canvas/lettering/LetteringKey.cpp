@@ -19,9 +19,9 @@ void EachNumber(Key& key, Visit visit) {
   visit(key.x), visit(key.y), visit(key.width), visit(key.height), visit(key.cells);
 }
 
-bool Plain(std::string_view text) {
-  return text.find_first_of(std::string_view("\t\n\0", 3)) == std::string_view::npos;
-}
+// The face and the text are kept whole in a field of any characters but NUL, which would end
+// the face's name in the font record.
+bool Plain(std::string_view text) { return text.find('\0') == std::string_view::npos; }
 
 template <typename Number>
 bool Parse(const std::string& field, Number& number) {

@@ -24,7 +24,7 @@ struct LetteringKey {
 
 // The key as the fields of a cache record, and the key such fields hold: both go through one
 // list of its members, so that a member added to either cannot shift the other. No fields
-// where one would not be plain text (a tab, a line break or a NUL in the face or the text).
+// where the face or the text holds a NUL.
 std::optional<std::vector<std::string>> KeyFields(const LetteringKey& key);
 // Nullopt for fields that no key gives, or whose picture is larger than 2^20 pixels a side.
 std::optional<LetteringKey> KeyFromFields(std::span<const std::string> fields);
