@@ -53,25 +53,25 @@ std::string Describe(const TextWarning& warning) {
 #ifdef _WIN32
       return Format(_("no Japanese font is installed; drawing text with \"%s\" instead (add the "
                       "Japanese Supplemental Fonts in Settings, Optional features)"),
-                    warning.family.c_str());
+                    Escaped(warning.family).c_str());
 #else
       return Format(_("no Japanese font is installed; drawing text with \"%s\" instead (install "
                       "fonts-ipafont-gothic)"),
-                    warning.family.c_str());
+                    Escaped(warning.family).c_str());
 #endif
     case TextWarning::Kind::kUnreadableFont:
       return warning.family.empty()
                  ? Format(_("cannot read the font file %s; text is left out"),
                           Quoted(warning.file).c_str())
                  : Format(_("cannot read the font file %s; drawing text with \"%s\""),
-                          Quoted(warning.file).c_str(), warning.family.c_str());
+                          Quoted(warning.file).c_str(), Escaped(warning.family).c_str());
     case TextWarning::Kind::kNoMemory:
       return warning.family.empty()
                  ? Format(_("not enough memory to open the font file %s; text is left out"),
                           Quoted(warning.file).c_str())
                  : Format(_("not enough memory to open the font file %s; drawing text with "
                             "\"%s\""),
-                          Quoted(warning.file).c_str(), warning.family.c_str());
+                          Quoted(warning.file).c_str(), Escaped(warning.family).c_str());
     case TextWarning::Kind::kNoTextEngine:
       return Format(_("cannot load the text engine %s (%s); text is left out"),
                     Quoted(warning.file).c_str(), warning.reason.c_str());

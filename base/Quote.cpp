@@ -54,7 +54,9 @@ std::size_t Utf8Length(std::string_view text, std::size_t at) {
 // True for a character of the UTF-8 `sequence` that changes how the rest of a line reads
 // without showing itself: a C1 control such as U+0085 (a line break to some terminals), or one
 // of the bidirectional controls (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069),
-// which can make a name read backwards or pull the words after it into it.
+// which can make a name read backwards or pull the words after it into it; the line and
+// paragraph separators (U+2028, U+2029), which break a line where a reader expects none; and
+// the byte-order mark (U+FEFF), which shows as nothing.
 bool Hidden(std::string_view sequence) {
   const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(sequence[at]); };
   char32_t code = 0;
@@ -62,7 +64,8 @@ bool Hidden(std::string_view sequence) {
   if (sequence.size() == 3)
     code = (byte(0) & 0x0Fu) << 12 | (byte(1) & 0x3Fu) << 6 | (byte(2) & 0x3Fu);
   return (code >= 0x80 && code <= 0x9F) || code == 0x061C || code == 0x200E || code == 0x200F ||
-         (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+         (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069) ||
+         code == 0x2028 || code == 0x2029 || code == 0xFEFF;
 }
 
 // True when messages go out in another multibyte encoding than UTF-8 (EUC-JP, say), in which
@@ -91,9 +94,16 @@ std::size_t LocaleLength(std::string_view text, std::size_t at) {
 }  // namespace
 
 std::string Quoted(std::string_view text) {
+  std::string quoted(1, '\'');
+  quoted += Escaped(text);
+  quoted += '\'';
+  return quoted;
+}
+
+std::string Escaped(std::string_view text) {
   PrepareMessages();
   const bool locale = LocaleEncoding();
-  std::string quoted = "'";
+  std::string quoted;
   std::size_t shown = 0;
   for (std::size_t at = 0; at < text.size(); ++shown) {
     if (shown == kLongest) {
@@ -112,5 +122,5 @@ std::string Quoted(std::string_view text) {
       for (const char escaped : character) Escape(quoted, static_cast<unsigned char>(escaped));
     }
   }
-  return quoted + "'";
+  return quoted;
 }

@@ -29,11 +29,15 @@ TEST(QuoteTest, NamesShowAsTheyAreButWhatATerminalWouldActOn) {
       {"x\u202Ay\u202Cz", "'x\\xE2\\x80\\xAAy\\xE2\\x80\\xACz'"},
       {"\u2066\u2069", "'\\xE2\\x81\\xA6\\xE2\\x81\\xA9'"},
       {"\u200F\u061C", "'\\xE2\\x80\\x8F\\xD8\\x9C'"},
+      {"\u2028\u2029\uFEFF", "'\\xE2\\x80\\xA8\\xE2\\x80\\xA9\\xEF\\xBB\\xBF'"},
       {"\u00A0\u2065\u202F", "'\u00A0\u2065\u202F'"},  // their neighbours show as they are
       {"C:\\nonexistent\\x.png", "'C:" + backslash + "nonexistent" + backslash + "x.png'"},
       {std::string(201, 'a'), "'" + std::string(200, 'a') + "...'"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Quoted(c.text), c.shown) << c.text;
+  for (const Case& c : cases) {
+    EXPECT_EQ(Quoted(c.text), c.shown) << c.text;
+    EXPECT_EQ(Escaped(c.text), c.shown.substr(1, c.shown.size() - 2)) << c.text;
+  }
 }
 
 #ifdef _WIN32
