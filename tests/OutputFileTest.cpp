@@ -154,6 +154,23 @@ TEST_F(OutputFileTest, AReplacedFileKeepsItsOwnerAndGroupOrIsWrittenInPlace) {
   }
 }
 
+TEST_F(OutputFileTest, APipeBoundOverProcsFreeMemoryListDoesNotHoldUpTheStart) {
+  // In a mount namespace of its own, a named pipe stands where /proc/buddyinfo was: nobody will
+  // ever write to it. The picture is made all the same, on small pages.
+  if (geteuid() != 0 || std::system("unshare -m true 2>/dev/null") != 0) {
+    GTEST_SKIP() << "needs root and mount namespaces";
+  }
+  const fs::path pipe = folder_ / "pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const fs::path picture = folder_ / "p.png";
+  const int status = std::system(("timeout 120 unshare -m sh -c 'mount --bind " + pipe.string() +
+                                  " /proc/buddyinfo && exec " + YOKUDEKI_PROGRAM +
+                                  " --seed 0 --figure 1 -o " + picture.string() + "'")
+                                     .c_str());
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(ReadPng(picture)->pixels, Activate(0, 1).picture);
+}
+
 TEST_F(OutputFileTest, EverySpellingOfAnOwnDescriptorIsThatDescriptor) {
   // However the name is spelt, what it leads to decides: standard output appended to stays
   // appended to, and one closed at the start is an error, never a picture quietly lost or a

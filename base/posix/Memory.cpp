@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <bit>
@@ -25,11 +26,15 @@ void* Map(std::size_t size) {
   return block == MAP_FAILED ? nullptr : block;
 }
 
-// True when the kernel has a large page free now.
+// True when the kernel has a large page free now. Whatever stands at the name is opened
+// without waiting and read only if it is an ordinary file, as /proc's are: a pipe bound over it
+// must not hold up the start.
 bool LargePageFree(std::size_t page) {
-  const UniqueFd file(open("/proc/buddyinfo", O_RDONLY | O_CLOEXEC));
+  const UniqueFd file(open("/proc/buddyinfo", O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat status {};
+  if (!file || fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
   char text[8192];
-  const ssize_t got = file ? read(file.Get(), text, sizeof text) : -1;
+  const ssize_t got = read(file.Get(), text, sizeof text);
   return got > 0 && HasFreeBlock(std::string_view(text, static_cast<std::size_t>(got)),
                                  std::countr_zero(kLargePage / page));
 }
