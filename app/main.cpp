@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,6 +76,8 @@ std::string Describe(const TextWarning& warning) {
     case TextWarning::Kind::kNoTextEngine:
       return Format(_("cannot load the text engine %s (%s); text is left out"),
                     Quoted(warning.file).c_str(), warning.reason.c_str());
+    case TextWarning::Kind::kNoMemoryForCache:
+      return _("not enough memory to keep the text for the next start; it is drawn anew then");
     case TextWarning::Kind::kNoFace:
       break;
   }
@@ -104,7 +107,8 @@ int SaveToFile(TForm5& form, TextDrawing& text, const Options& options,
   const int factor = AskedScale(file_scale);
   const std::optional<Bitmap> scaled =
       factor > 1 ? std::optional<Bitmap>(form.Image1.Picture()->Scaled(factor)) : std::nullopt;
-  const Outcome saved = SavePicture(scaled ? *scaled : *form.Image1.Picture(), *options.output, descriptor);
+  const Outcome saved =
+      SavePicture(scaled ? *scaled : *form.Image1.Picture(), *options.output, descriptor);
   text.SaveCaches();
   if (saved.Ok()) return 0;
   PrintError(
@@ -149,31 +153,9 @@ int ShowInWindow(TForm5& form, TextDrawing& text, const Options& options) {
   return ExitStatusOf(end);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  PrepareProcess();
-  SetUpTranslation();
-  const std::vector<std::string> given = ProgramArguments(argc, argv);
-  const std::vector<std::string_view> arguments(given.begin(), given.end());
-  const Result<Options> parsed = ParseOptions(arguments);
-  if (!parsed.Ok()) return UsageError(parsed.Error());
-  const Options& options = *parsed;
-  if (options.help) return PrintOut(UsageText()) ? 0 : kExitFailure;
-  if (options.version) return PrintOut(VersionText()) ? 0 : kExitFailure;
-  const std::optional<int> descriptor =
-      options.output ? DescriptorNamed(*options.output) : std::nullopt;
-  if ((descriptor && IsTerminal(*descriptor)) ||
-      (options.output && NamesTheConsole(*options.output))) {
-#ifdef _WIN32
-    return UsageError(
-        _("will not write a PNG to the console; redirect standard output, or name a file"));
-#else
-    return UsageError(
-        _("will not write a PNG to a terminal; redirect standard output, or name a file"));
-#endif
-  }
-
+// Shows the picture, or saves it, as `options` ask; the exit status. `descriptor` is the one of
+// the process's own that the output names, if it names one.
+int Picture(const Options& options, std::optional<int> descriptor) {
   // What is kept between runs: which font file the face resolved to, and the lettering drawn
   // with it (see the README).
   const CachePlace cache = UserCachePlace();
@@ -189,4 +171,53 @@ int main(int argc, char** argv) {
   form.SetFigureOverride(options.figure);
   return options.output ? SaveToFile(form, text, options, descriptor)
                         : ShowInWindow(form, text, options);
+}
+
+// Says that memory ran out (`message`); the exit status. By now the stack has unwound, giving
+// back what it held and taking away any file begun, so that a line can be said; should even
+// that fail, a plain one is.
+int NoMemory(const char* message) {
+  try {
+    PrintError(message);
+  } catch (const std::bad_alloc&) {
+    std::fputs("yokudeki: not enough memory\n", stderr);
+  }
+  return kExitFailure;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  PrepareProcess();
+  SetUpTranslation();
+  std::optional<Options> options;
+  std::optional<int> descriptor;
+  try {
+    const std::vector<std::string> given = ProgramArguments(argc, argv);
+    const std::vector<std::string_view> arguments(given.begin(), given.end());
+    Result<Options> parsed = ParseOptions(arguments);
+    if (!parsed.Ok()) return UsageError(parsed.Error());
+    options = std::move(parsed.Value());
+    if (options->help) return PrintOut(UsageText()) ? 0 : kExitFailure;
+    if (options->version) return PrintOut(VersionText()) ? 0 : kExitFailure;
+    if (options->output) descriptor = DescriptorNamed(*options->output);
+  } catch (const std::bad_alloc&) {
+    return NoMemory(_("not enough memory to start"));
+  }
+  if ((descriptor && IsTerminal(*descriptor)) ||
+      (options->output && NamesTheConsole(*options->output))) {
+#ifdef _WIN32
+    return UsageError(
+        _("will not write a PNG to the console; redirect standard output, or name a file"));
+#else
+    return UsageError(
+        _("will not write a PNG to a terminal; redirect standard output, or name a file"));
+#endif
+  }
+  try {
+    return Picture(*options, descriptor);
+  } catch (const std::bad_alloc&) {
+    return NoMemory(options->output ? _("not enough memory to draw the picture")
+                                    : _("not enough memory to show the picture"));
+  }
 }

@@ -11,11 +11,12 @@
 
 struct TextWarning {
   enum class Kind {
-    kNoJapaneseFace,  // no Japanese face can draw the text: `family` draws it as well as it can
-    kUnreadableFont,  // the font `file` could not be read: `family` draws instead, if not empty
-    kNoFace,          // no face at all can be read: text is left out
-    kNoTextEngine,    // the text engine `file` cannot be loaded, for the `reason`: no text
-    kNoMemory,        // as kUnreadableFont, but what was missing to open `file` was memory
+    kNoJapaneseFace,    // no Japanese face can draw the text: `family` draws it as well as it can
+    kUnreadableFont,    // the font `file` could not be read: `family` draws instead, if not empty
+    kNoFace,            // no face at all can be read: text is left out
+    kNoTextEngine,      // the text engine `file` cannot be loaded, for the `reason`: no text
+    kNoMemory,          // as kUnreadableFont, but what was missing to open `file` was memory
+    kNoMemoryForCache,  // the text was drawn, but there was no memory to keep it for next time
   };
   Kind kind = Kind::kNoFace;
   std::string file = {};    // a font file, or the text engine's module

@@ -59,6 +59,9 @@ Outcome TemporaryFile::MakeNamed(mode_t mode, bool link_unnamed) {
   // No signal between making the name and noting it down.
   sigprocmask(SIG_BLOCK, &handled, &previous);
   std::random_device random;
+  // Room for the name before a file has it: nothing may fail between making the file and
+  // noting it down, or it would stay behind.
+  name_.reserve(sizeof pending_name);
   constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   int error = EEXIST;
   // The short name leaves room for any file name the file system allows beside it.

@@ -81,11 +81,16 @@ void PlatformText::Draw(Bitmap& bitmap, int x, int y, std::string_view text, con
 }
 
 void PlatformText::SaveCache() {
-  const std::optional<std::string> bytes = cache_ ? cache_->Changed() : std::nullopt;
-  if (!bytes) return;
-  if (const PrivateFolder* folder = Folder(true)) {
-    // A cache that cannot be written is only slower next time: failure is quiet.
-    [[maybe_unused]] const Outcome written = folder->Replace(kCacheFile, *bytes);
+  try {
+    const std::optional<std::string> bytes = cache_ ? cache_->Changed() : std::nullopt;
+    if (!bytes) return;
+    if (const PrivateFolder* folder = Folder(true)) {
+      // A cache that cannot be written is only slower next time: failure is quiet.
+      [[maybe_unused]] const Outcome written = folder->Replace(kCacheFile, *bytes);
+    }
+  } catch (const std::bad_alloc&) {
+    // The picture is drawn already; only the next start is slower for it.
+    warnings_.Send({.kind = TextWarning::Kind::kNoMemoryForCache});
   }
 }
 
@@ -99,8 +104,13 @@ const PrivateFolder* PlatformText::Folder(bool make) {
 
 TextCache& PlatformText::Cache() {
   if (!cache_) {
-    const PrivateFolder* folder = Folder(false);
-    cache_.emplace(folder ? folder->Read(kCacheFile, TextCache::kLargestFile) : std::nullopt);
+    // A cache file there is no memory to read is one not there: the text is drawn anew.
+    try {
+      const PrivateFolder* folder = Folder(false);
+      cache_.emplace(folder ? folder->Read(kCacheFile, TextCache::kLargestFile) : std::nullopt);
+    } catch (const std::bad_alloc&) {
+      cache_.emplace();
+    }
   }
   return *cache_;
 }

@@ -3,7 +3,9 @@
 #include "canvas/png/Png.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csetjmp>
+#include <new>
 
 #include "base/Translation.h"
 #include "canvas/png/LibPng.h"
@@ -77,23 +79,39 @@ Encoded RgbaRows(const Bitmap& bitmap) {
 }
 void IgnoreWarning(png_structp, png_const_charp) {}
 
+// Adds what libpng wrote to the file's bytes. Lack of memory for them goes back through libpng
+// as its own errors do, by the jump, never as an exception through its C frames.
 void Append(png_structp png, png_bytep data, png_size_t length) {
-  static_cast<std::string*>((*LoadLibPng())->png_get_io_ptr(png))
-      ->append(reinterpret_cast<const char*>(data), length);
+  auto* file = static_cast<std::string*>((*LoadLibPng())->png_get_io_ptr(png));
+  bool appended = true;
+  try {
+    file->append(reinterpret_cast<const char*>(data), length);
+  } catch (const std::bad_alloc&) {
+    appended = false;
+  }
+  if (!appended) {
+    errno = ENOMEM;
+    JumpOnError(png, nullptr);
+  }
 }
 void NoFlush(png_structp) {}
 
+Failure NoMemory() { return Failure{_("not enough memory to make the PNG"), ENOMEM}; }
+
 // libpng reports errors by longjmp, so everything this function needs was made before: after
-// the setjmp it creates nothing a jump could skip. False if libpng failed.
-bool WriteEncoded(const LibPng& lib, const Encoded& encoded, std::string& file) {
+// the setjmp it creates nothing a jump could skip. A failure says whether it was for lack of
+// memory, which is all that can fail in a PNG written to memory, besides libpng itself.
+Outcome WriteEncoded(const LibPng& lib, const Encoded& encoded, std::string& file) {
   std::jmp_buf failed;
+  errno = 0;
   png_structp png =
       lib.png_create_write_struct(PNG_LIBPNG_VER_STRING, &failed, JumpOnError, IgnoreWarning);
-  if (!png) return false;
-  png_infop info = lib.png_create_info_struct(png);
+  png_infop info = png ? lib.png_create_info_struct(png) : nullptr;
   if (!info || setjmp(failed)) {
+    const bool memory = errno == ENOMEM;
     lib.png_destroy_write_struct(&png, &info);
-    return false;
+    if (memory) return NoMemory();
+    return Failure{_("cannot write the PNG")};
   }
   lib.png_set_write_fn(png, &file, Append, NoFlush);
   lib.png_set_IHDR(png, info, encoded.width, encoded.height, encoded.bit_depth, encoded.color_type,
@@ -112,14 +130,16 @@ bool WriteEncoded(const LibPng& lib, const Encoded& encoded, std::string& file) 
   }
   lib.png_write_end(png, info);
   lib.png_destroy_write_struct(&png, &info);
-  return true;
+  return {};
 }
 
 Result<std::string> FileOf(const Encoded& encoded) {
   const Result<const LibPng*>& lib = LoadLibPng();
   if (!lib.Ok()) return Failure{lib.Error()};
   std::string file;
-  if (!WriteEncoded(**lib, encoded, file)) return Failure{_("cannot write the PNG")};
+  if (Outcome written = WriteEncoded(**lib, encoded, file); !written.Ok()) {
+    return Failure{written.Error(), written.Code()};
+  }
   return file;
 }
 
@@ -127,10 +147,14 @@ Result<std::string> FileOf(const Encoded& encoded) {
 
 Result<std::string> EncodePng(const Bitmap& bitmap, PngFormat format) {
   if (bitmap.Width() == 0 || bitmap.Height() == 0) return Failure{_("the picture is empty")};
-  if (format == PngFormat::kRgba) return FileOf(RgbaRows(bitmap));
-  Result<Encoded> encoded = PaletteRows(bitmap);
-  if (!encoded.Ok()) return Failure{encoded.Error()};
-  return FileOf(*encoded);
+  try {
+    if (format == PngFormat::kRgba) return FileOf(RgbaRows(bitmap));
+    Result<Encoded> encoded = PaletteRows(bitmap);
+    if (!encoded.Ok()) return Failure{encoded.Error(), encoded.Code()};
+    return FileOf(*encoded);
+  } catch (const std::bad_alloc&) {
+    return NoMemory();
+  }
 }
 
 Result<std::string> EncodePng(const RgbaImage& image) {

@@ -259,6 +259,31 @@ TEST(WindowTest, OnAHighDensityScreenEachPixelIsABlockWhereTheWindowFits) {
   }
 }
 
+TEST(WindowTest, TooLittleMemoryForTheWindowIsSaidAndEndsIt) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limits leave";
+#endif
+  // A picture four times as large each way, under limits from too little to start to enough:
+  // whatever runs out, the program ends with a line, never by a signal.
+  XServer server(1024, 768);
+  const fs::path err =
+      fs::temp_directory_path() / ("yokudeki-e2e-memory-" + std::to_string(getpid()));
+  for (int megabytes = 12; megabytes <= 40; megabytes += 4) {
+    SCOPED_TRACE(std::to_string(megabytes) + " MB");
+    Client program(server, ThroughShell("ulimit -v " + std::to_string(megabytes << 10) + ";",
+                                        "--seed 0 --scale 4 --timeout 0.3", "2>" + err.string()));
+    const std::optional<int> status = program.WaitForExit(kWindowDeadline);
+    ASSERT_TRUE(status);
+    ASSERT_TRUE(WIFEXITED(*status)) << "signal " << WTERMSIG(*status) << ": " << Slurp(err);
+    const int code = WEXITSTATUS(*status);
+    EXPECT_TRUE(code == 0 || code == 1 || code == 127) << code;
+    if (code == 1) {
+      EXPECT_NE(Slurp(err).find("yokudeki: not enough memory"), std::string::npos) << Slurp(err);
+    }
+  }
+  fs::remove(err);
+}
+
 TEST(WindowTest, NoDisplayIsAClearError) {
   struct Case {
     const char* environment;
