@@ -141,6 +141,5 @@ bool NamesTheConsole(std::string_view path) {
   return device && IsConsoleDevice(*device);
 }
 
-
 // Nothing is cached between runs on Windows.
 CachePlace UserCachePlace() { return {}; }
