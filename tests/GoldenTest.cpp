@@ -87,7 +87,7 @@ Bitmap Strip(const std::vector<PngImage>& pictures) {
 
 TEST(GoldenTest, SavedPicturesMatchTheirGoldenFiles) {
   // The goldens were drawn with IPAPGothic; another face would draw other letters.
-  auto face = MeasureText(kDefaultFaceName, 75, "よくでき");
+  auto face = TextEngine().Measure(kDefaultFaceName, 75, "よくでき");
   ASSERT_TRUE(face && face->file.ends_with("/ipagp.ttf"))
       << "the goldens need IPAPGothic (fonts-ipafont-gothic)";
 

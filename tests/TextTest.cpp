@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "canvas/text/TextEngine.h"
 #include "tests/TestSupport.h"
@@ -9,7 +10,7 @@ namespace {
 
 TEST(FaceTest, DefaultFaceAndItsVerticalFormResolveToIPAPGothic) {
   for (const char* name : {"ＭＳ Ｐゴシック", "@ＭＳ Ｐゴシック"}) {
-    auto metrics = MeasureText(name, 75, "よくできました！冠桜花○をクリック");
+    auto metrics = TextEngine().Measure(name, 75, "よくできました！冠桜花○をクリック");
     ASSERT_TRUE(metrics) << name;
     EXPECT_TRUE(metrics->file.ends_with("/ipagp.ttf")) << name << ": " << metrics->file;
   }
@@ -25,24 +26,24 @@ TEST(FaceTest, PositiveHeightIsTheWindowsCell) {
                {32, 29.7485, 26.1752, 5.8248},
                {27, 25.1003, 22.0853, 4.9147}};
   for (const Case& c : cases) {
-    auto metrics = MeasureText("ＭＳ Ｐゴシック", c.height, "冠");
+    auto metrics = TextEngine().Measure("ＭＳ Ｐゴシック", c.height, "冠");
     ASSERT_TRUE(metrics);
     EXPECT_NEAR(metrics->cell, c.height, 1e-9);
     EXPECT_NEAR(metrics->em, c.em, 1e-4) << c.height;
     EXPECT_NEAR(metrics->ascent, c.ascent, 1e-4) << c.height;
     EXPECT_NEAR(metrics->descent, c.descent, 1e-4) << c.height;
   }
-  auto em_request = MeasureText("ＭＳ Ｐゴシック", -30, "冠");
+  auto em_request = TextEngine().Measure("ＭＳ Ｐゴシック", -30, "冠");
   ASSERT_TRUE(em_request);
   EXPECT_NEAR(em_request->em, 30, 1e-9);
 }
 
 TEST(FaceTest, VerticalRunsUseTheFacesVerticalAdvances) {
   // The vertical forms advance by the face's own vertical metrics, 7536 units for these four.
-  auto column = MeasureText("@ＭＳ Ｐゴシック", 75, "よくでき");
+  auto column = TextEngine().Measure("@ＭＳ Ｐゴシック", 75, "よくでき");
   ASSERT_TRUE(column);
   EXPECT_NEAR(column->advance, 256.56, 0.01);
-  auto prompt = MeasureText("ＭＳ Ｐゴシック", 27, "冠をクリック");
+  auto prompt = TextEngine().Measure("ＭＳ Ｐゴシック", 27, "冠をクリック");
   ASSERT_TRUE(prompt);
   EXPECT_NEAR(prompt->advance, 123.48, 0.01);
 }
@@ -164,6 +165,33 @@ TEST(TextOutTest, TextFarOutsideTheBitmapIsClipped) {
                                         "ab\xe3\x81",
                                         "IPAPGothic", 20, 0);
   EXPECT_FALSE(PixelsNot(broken, clWhite).empty());
+}
+
+TEST(TextOutTest, EachDrawingHasAnEngineOfItsOwnThatGoesWithIt) {
+  // Two drawings load the text engine; the second goes; the first then writes what its face
+  // cannot, so that its engine looks for another and warns: through its own drawing and
+  // nothing else. (Under the address sanitizer a call into the drawing that went fails too.)
+  std::vector<TextWarning> warnings;
+  auto first = std::make_unique<TextDrawing>(TextSettings{
+      .warn = [&warnings](const TextWarning& warning) { warnings.push_back(warning); }});
+  Bitmap bitmap(450, 450);
+  auto write = [&bitmap](TextDrawing& drawing, std::string_view text) {
+    TCanvas canvas(bitmap, drawing);
+    canvas.Font.SetName("ＭＳ Ｐゴシック");
+    canvas.Font.SetHeight(27);
+    canvas.Font.SetColor(clFuchsia);
+    canvas.TextOut(10, 10, text);
+  };
+  write(*first, "冠をクリック");
+  {
+    TextDrawing second;
+    write(second, "冠をクリック");
+  }
+  ASSERT_TRUE(warnings.empty());
+  write(*first, "\U00010380");  // a letter of Ugaritic, which no Japanese face has
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].kind, TextWarning::Kind::kNoJapaneseFace);
+  first.reset();
 }
 
 }  // namespace

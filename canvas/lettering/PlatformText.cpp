@@ -36,6 +36,10 @@ PlatformText::PlatformText(TextSettings settings)
       home_(std::move(settings.home)),
       warnings_(std::move(settings.warn)) {}
 
+PlatformText::~PlatformText() {
+  if (engine_) calls_.end(engine_);
+}
+
 void PlatformText::Draw(Bitmap& bitmap, int x, int y, std::string_view text, const LogFont& record,
                         TColor color, std::optional<TColor> cell_fill) {
   if (text.empty()) return;
@@ -48,7 +52,7 @@ void PlatformText::Draw(Bitmap& bitmap, int x, int y, std::string_view text, con
     }
   }
   Cache().BeforeDrawing();
-  const TextEngineCalls* engine = Engine();
+  TextEngine* engine = Engine();
   if (!engine) return;
   // A scratch picture of the same size, so that the engine clips as it would on the picture:
   // a byte a pixel, the memory's own zeros its "nothing drawn", since fontconfig and the face
@@ -71,7 +75,7 @@ void PlatformText::Draw(Bitmap& bitmap, int x, int y, std::string_view text, con
                             kGlyphMark,
                             cell_fill.has_value(),
                             kCellMark};
-  const char* drawn_with = engine->draw(&picture, &request);
+  const char* drawn_with = calls_.draw(engine, &picture, &request);
   const Lettering lettering =
       LetteringOf(scratch.get(), bitmap.Width(), bitmap.Height(), kCellMark, kGlyphMark);
   scratch.reset();
@@ -115,12 +119,12 @@ TextCache& PlatformText::Cache() {
   return *cache_;
 }
 
-const TextEngineCalls* PlatformText::Engine() {
+TextEngine* PlatformText::Engine() {
   if (!tried_engine_) {
     tried_engine_ = true;
     LoadEngine();
   }
-  return calls_.draw ? &calls_ : nullptr;
+  return engine_;
 }
 
 void PlatformText::LoadEngine() {
@@ -131,9 +135,11 @@ void PlatformText::LoadEngine() {
         {.kind = TextWarning::Kind::kNoTextEngine, .file = path, .reason = entry.Error()});
     return;
   }
+  (*entry)(&calls_);
+  // The engine calls back into this drawing, which ends it before it goes.
   const TextEngineHost host{this, &PlatformText::OnEngineWarning, &PlatformText::OnRememberedFace,
                             &PlatformText::OnFoundFace};
-  (*entry)(&host, &calls_);
+  engine_ = calls_.make(&host);
 }
 
 void PlatformText::OnEngineWarning(void* context, TextEngineWarning warning, const char* file,

@@ -25,6 +25,8 @@
 class PlatformText {
  public:
   explicit PlatformText(TextSettings settings);
+  // Ends its text engine, if it made one.
+  ~PlatformText();
   PlatformText(const PlatformText&) = delete;
   PlatformText& operator=(const PlatformText&) = delete;
 
@@ -38,7 +40,8 @@ class PlatformText {
   // The cache folder, when it is the user's alone; made (with `make`) where it is missing.
   const PrivateFolder* Folder(bool make);
   TextCache& Cache();
-  const TextEngineCalls* Engine();
+  // This drawing's own engine, made on first use; null where the module cannot be loaded.
+  TextEngine* Engine();
   void LoadEngine();
   // The engine's side of the host (canvas/text/TextModule.h).
   static void OnEngineWarning(void* context, TextEngineWarning warning, const char* file,
@@ -55,4 +58,5 @@ class PlatformText {
   std::optional<RememberedFace> remembered_;  // the last face handed to the engine
   bool tried_engine_ = false;
   TextEngineCalls calls_{};
+  TextEngine* engine_ = nullptr;  // ended with this drawing, and never before
 };

@@ -13,20 +13,16 @@
 #include "canvas/text/GlyphBlit.h"
 #include "canvas/text/TextLayout.h"
 
-namespace {
-
-// The faces found and opened so far, kept open until the process ends. The program draws on
-// one thread only, and so does the engine: nothing here is locked.
-class Engine {
+// The faces an engine has found and opened so far, kept open until it ends, and the host it
+// tells. The program draws on one thread only, and so does the engine: nothing here is locked.
+class TextEngine::Faces {
  public:
-  static Engine& Instance() {
-    // Never destroyed: an exit does not wait for the faces to be closed one by one (the user
-    // has clicked and the window should go).
-    static Engine* engine = new Engine;
-    return *engine;
+  explicit Faces(const TextEngineHost& host) : host_(host) {}
+  ~Faces() {
+    by_family_.clear();
+    open_.clear();  // before the library they were opened with
+    if (library_) FT_Done_FreeType(library_);
   }
-
-  void SetHost(const TextEngineHost& host) { host_ = host; }
 
   // The face that draws `code_points` for `family`, or null when no font at all is there.
   const Face* FaceFor(const std::string& family, const std::u32string& code_points) {
@@ -42,8 +38,6 @@ class Engine {
   }
 
  private:
-  Engine() = default;
-
   // The face an earlier run found for this name, if it is still right and can draw the text:
   // it spares asking fontconfig.
   const Face* Remembered(const std::string& family, const std::u32string& code_points) {
@@ -114,6 +108,8 @@ class Engine {
   std::map<std::string, std::vector<const Face*>> by_family_;
 };
 
+namespace {
+
 // "@" before a face name asks for its vertical writing.
 struct FontRequest {
   std::string family;
@@ -129,13 +125,15 @@ FontRequest ParseFaceName(std::string_view name) {
 
 }  // namespace
 
-void SetEngineHost(const TextEngineHost& host) { Engine::Instance().SetHost(host); }
+TextEngine::TextEngine(const TextEngineHost& host) : faces_(std::make_unique<Faces>(host)) {}
 
-const FaceFile* DrawText(const TextPicture& picture, const TextRequest& request) {
+TextEngine::~TextEngine() = default;
+
+const FaceFile* TextEngine::Draw(const TextPicture& picture, const TextRequest& request) {
   const std::string_view text(request.text, request.text_size);
   if (text.empty()) return nullptr;
   const FontRequest font = ParseFaceName({request.face, request.face_size});
-  const Face* face = Engine::Instance().FaceFor(font.family, DecodeUtf8(text));
+  const Face* face = faces_->FaceFor(font.family, DecodeUtf8(text));
   if (!face) return nullptr;
   const CellSize size = face->SizeFor(request.height);
   const Layout layout = Shape(*face, text, font.vertical, size);
@@ -145,9 +143,10 @@ const FaceFile* DrawText(const TextPicture& picture, const TextRequest& request)
   return &face->File();
 }
 
-std::optional<TextMetrics> MeasureText(std::string_view name, int height, std::string_view text) {
+std::optional<TextMetrics> TextEngine::Measure(std::string_view name, int height,
+                                               std::string_view text) {
   const FontRequest request = ParseFaceName(name);
-  const Face* face = Engine::Instance().FaceFor(request.family, DecodeUtf8(text));
+  const Face* face = faces_->FaceFor(request.family, DecodeUtf8(text));
   if (!face) return std::nullopt;
   const CellSize size = face->SizeFor(height);
   const Layout layout = Shape(*face, text, request.vertical, size);

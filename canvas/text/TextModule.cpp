@@ -6,15 +6,18 @@
 
 namespace {
 
-const char* Draw(const TextPicture* picture, const TextRequest* request) {
-  const FaceFile* drawn_with = DrawText(*picture, *request);
+TextEngine* Make(const TextEngineHost* host) { return new TextEngine(*host); }
+
+const char* Draw(TextEngine* engine, const TextPicture* picture, const TextRequest* request) {
+  const FaceFile* drawn_with = engine->Draw(*picture, *request);
   return drawn_with ? drawn_with->path.c_str() : nullptr;
 }
+
+void End(TextEngine* engine) { delete engine; }
 
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) void yokudeki_text_engine(
-    const TextEngineHost* host, TextEngineCalls* calls) {
-  SetEngineHost(*host);
-  calls->draw = &Draw;
+    TextEngineCalls* calls) {
+  *calls = {&Make, &Draw, &End};
 }

@@ -41,9 +41,9 @@ enum class TextEngineWarning : std::int32_t {
   kNoMemory,        // as kUnreadableFont, but what was missing to open `file` was memory
 };
 
-// What the program gives the engine when it loads it. The engine calls these on the thread
-// that draws, and keeps the pointers until the entry point is called again: each text drawing
-// of the program hands over its own when it first needs the engine.
+// What the program gives an engine when it makes one. The engine calls these on the thread
+// that draws, and keeps them until it is ended: each text drawing of the program makes an
+// engine of its own, which it ends before it goes itself.
 struct TextEngineHost {
   void* context;  // handed back in every call
   void (*warn)(void* context, TextEngineWarning warning, const char* file, const char* family);
@@ -68,15 +68,22 @@ struct TextRequest {
   std::uint8_t cell_mark;
 };
 
+// The engine of one text drawing (TextEngine.h), which only the module sees inside.
+class TextEngine;
+
 // What the engine does for the program.
 struct TextEngineCalls {
-  // Draws as DrawText does (TextEngine.h); the path of the font file that drew it (lasting as
-  // long as the module), or null where no face could.
-  const char* (*draw)(const TextPicture* picture, const TextRequest* request);
+  // A new engine that tells `host` (copied) what it warns of and finds.
+  TextEngine* (*make)(const TextEngineHost* host);
+  // Draws as TextEngine::Draw does (TextEngine.h); the path of the font file that drew it
+  // (lasting as long as the engine), or null where no face could.
+  const char* (*draw)(TextEngine* engine, const TextPicture* picture, const TextRequest* request);
+  // Ends `engine`, closing its faces; nothing of it is called after this.
+  void (*end)(TextEngine* engine);
 };
 
-// The module's one entry point: sets the engine up for `host` and fills in `calls`.
-using TextEngineEntry = void (*)(const TextEngineHost* host, TextEngineCalls* calls);
+// The module's one entry point: fills in `calls`. It keeps nothing of the caller's.
+using TextEngineEntry = void (*)(TextEngineCalls* calls);
 
 }  // extern "C"
 
