@@ -98,3 +98,14 @@ zip=$(ls "$scratch"/yokudeki-*-win64.zip)
 contents=$(/usr/bin/python3 -c 'import sys, zipfile; print(" ".join(sorted(zipfile.ZipFile(sys.argv[1]).namelist())))' "$zip")
 expected="yokudeki-2.1.1.1-win64/LICENSE yokudeki-2.1.1.1-win64/README.md yokudeki-2.1.1.1-win64/yokudeki.com yokudeki-2.1.1.1-win64/yokudeki.exe"
 [ "$contents" = "$expected" ] || { echo "FAIL: the zip holds $contents"; exit 1; }
+# Its README links to nothing the zip does not hold.
+/usr/bin/python3 - "$zip" <<'PYTHON'
+import re, sys, zipfile
+names = set(zipfile.ZipFile(sys.argv[1]).namelist())
+readme = zipfile.ZipFile(sys.argv[1]).read("yokudeki-2.1.1.1-win64/README.md").decode()
+missing = [target for target in re.findall(r"\]\(([^)#:]+)\)", readme)
+           if "yokudeki-2.1.1.1-win64/" + target not in names]
+if missing:
+    print("FAIL: the zip's README links to what it does not hold:", missing)
+    sys.exit(1)
+PYTHON
