@@ -12,7 +12,8 @@ set(YOKUDEKI_CODE_PAGE 932)     # Shift-JIS
 set(YOKUDEKI_FILE_FLAGS "VS_FF_PRIVATEBUILD")
 set(YOKUDEKI_FILE_TYPE "VFT_APP")
 set(YOKUDEKI_COMPANY_NAME "yokudeki developers")
-# In Japanese, as the resource's language says.
-set(YOKUDEKI_FILE_DESCRIPTION "よくできました: デスクトップの上に浮かんで見えるごほうびの絵")
+# In Japanese, as the resource's language says. Task Manager and the Apps list show it as the
+# program's name, so it is a name, not a sentence.
+set(YOKUDEKI_FILE_DESCRIPTION "よくできました")
 # yokudeki.com's, the program as the command line runs it on Windows.
-set(YOKUDEKI_CONSOLE_DESCRIPTION "よくできました（コマンドライン用）: yokudeki.exe を実行して終了を待ちます")
+set(YOKUDEKI_CONSOLE_DESCRIPTION "よくできました（コマンドライン用）")

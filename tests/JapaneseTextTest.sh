@@ -2,10 +2,11 @@
 # The Japanese texts by rules a native reader expects, which catch a class of faults rather than
 # one string: no half-width space after 、 or 。 (as roff leaves where a line goes on after a
 # macro), brackets closed by their own kind (（…） and (…), 「…」), and, in the manual page as
-# groff sets Japanese at any width, no line that starts with 、。）」, a small kana, ん or ー.
-# Usage: JapaneseTextTest.sh SOURCE_DIR
+# groff sets Japanese at any width, no line that starts with 、。）」, a small kana, ん or ー, none
+# that ends with an opening bracket, and no polite ending split as 〜ま｜せん.
+# Usage: JapaneseTextTest.sh SOURCE_DIR JAPANESE_PAGE (the manual page as the build makes it)
 set -eu
-source=$1
+source=$1 built_page=$2
 status=0
 
 /usr/bin/python3 - "$source" <<'PYTHON' || status=1
@@ -57,8 +58,8 @@ PYTHON
 # The manual page as groff sets it with its Japanese rules, at the widths of real terminals.
 page=$(mktemp)
 trap 'rm -f "$page"' EXIT
-sed -e 's/@[A-Z_]*@/x/g' "$source/resources/yokudeki.ja.1.in" | preconv -e UTF-8 >"$page"
-for width in 60 65 70 72 75 78 80 90 100 120; do
+preconv -e UTF-8 "$built_page" >"$page"
+for width in 60 65 70 72 73 74 75 76 77 78 79 80 90 100 120; do
   groff -mja -mandoc -Tutf8 -rLL="${width}n" "$page" 2>/dev/null | sed 's/.\x08//g' >"$page.out"
   if grep -nE '[、。] [^ ]' "$page.out"; then
     echo "FAIL: the manual at $width columns has a half-width space after 、 or 。"
@@ -66,6 +67,14 @@ for width in 60 65 70 72 75 78 80 90 100 120; do
   fi
   if grep -nE '^ *[、。）」ゃゅょっんーぁぃぅぇぉャュョッァィゥェォ]' "$page.out"; then
     echo "FAIL: the manual at $width columns starts a line with a character that may not start one"
+    status=1
+  fi
+  if grep -nE '[（「『(] *$' "$page.out"; then
+    echo "FAIL: the manual at $width columns ends a line with an opening bracket"
+    status=1
+  fi
+  if /usr/bin/python3 -c 'import re, sys; sys.exit(not re.search(r"ま *\n *せん", open(sys.argv[1]).read()))' "$page.out"; then
+    echo "FAIL: the manual at $width columns splits ま|せん across lines"
     status=1
   fi
   rm -f "$page.out"
