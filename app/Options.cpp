@@ -196,7 +196,7 @@ Result<Options> ParseOptions(std::span<const std::string_view> arguments) {
       return Failure{Refusal(code, argv[std::max(optind - 1, 1)], optopt)};
     }
     const Outcome taken = ApplyOption(code, optarg ? optarg : "", options);
-    if (!taken.Ok()) return Failure{taken.Error()};
+    if (!taken.Ok()) return taken.Why();
   }
   if (optind < argc) {
     return Failure{Format(_("unexpected argument %s"), Quoted(argv[optind]).c_str())};

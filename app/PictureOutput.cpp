@@ -12,7 +12,7 @@ std::optional<int> DescriptorNamed(const std::string& output) {
 Outcome SavePicture(const Bitmap& picture, const std::string& output,
                     std::optional<int> descriptor) {
   const Result<std::string> png = EncodePng(picture);
-  if (!png.Ok()) return Failure{png.Error(), png.Code()};
+  if (!png.Ok()) return png.Why();
   if (descriptor) return WriteToDescriptor(*descriptor, *png);
   return ReplaceWholeFile(output, *png);
 }

@@ -3,6 +3,10 @@
 // What a step that can fail hands back: that it worked (with its value), or why it did not, in
 // one line a user can read. Both types are [[nodiscard]], so a caller cannot drop a failure by
 // forgetting to look.
+//
+// The rule: a step returns a Result (or an Outcome) where a user is to be told why it failed;
+// std::optional where having nothing is an ordinary answer (no cache file, no such face). A
+// failure handed up goes whole, reason and error number: `if (!x.Ok()) return x.Why();`.
 
 #include <cassert>
 #include <string>
@@ -26,6 +30,8 @@ class [[nodiscard]] Outcome {
   const std::string& Error() const { return error_; }
   // The system's error number, where the system said why; else 0.
   int Code() const { return code_; }
+  // The failure, whole, to hand on.
+  Failure Why() const { return Failure{error_, code_}; }
 
  private:
   std::string error_;
@@ -49,6 +55,8 @@ class [[nodiscard]] Result {
   }
   // The system's error number, where the system said why; else 0.
   int Code() const { return code_; }
+  // The failure, whole, to hand on; only when it failed.
+  Failure Why() const { return Failure{Error(), code_}; }
   // The value; only when it worked.
   const T& Value() const& {
     assert(Ok());

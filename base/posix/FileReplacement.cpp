@@ -70,7 +70,7 @@ bool NoNewFilesThere(int error) { return error == EACCES || error == EPERM || er
 Outcome ReplaceWholeFile(const std::string& path, std::string_view bytes) {
   if (path.ends_with('/')) return FolderNameFailure(AT_FDCWD, path);
   Result<Destination> resolved = Resolve(path);
-  if (!resolved.Ok()) return Failure{resolved.Error(), resolved.Code()};
+  if (!resolved.Ok()) return resolved.Why();
   const Destination& target = *resolved;
   const int folder = target.folder.Get();
   // One of our own descriptors is written where it stands, never opened again and cut short.
@@ -99,7 +99,7 @@ Outcome ReplaceWholeFile(const std::string& path, std::string_view bytes) {
   // A file we may write in a folder where no file may be made: written in place, as cp and a
   // shell's redirection would, since replacing it whole is impossible there.
   if (existing && NoNewFilesThere(made.Code())) return WriteOverAndClose(existing, bytes);
-  if (!made.Ok()) return Failure{made.Error(), made.Code()};
+  if (!made.Ok()) return made.Why();
   TemporaryFile& temporary = *made.Value();
   const int descriptor = temporary.Descriptor();
   if (target.exists) {

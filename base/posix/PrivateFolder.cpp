@@ -108,7 +108,7 @@ std::optional<std::string> PrivateFolder::Read(const char* name, std::size_t lar
 
 Outcome PrivateFolder::Replace(const char* name, std::string_view bytes) const {
   Result<std::unique_ptr<TemporaryFile>> made = TemporaryFile::Make(folder_.Get(), 0600);
-  if (!made.Ok()) return Failure{made.Error(), made.Code()};
+  if (!made.Ok()) return made.Why();
   TemporaryFile& temporary = *made.Value();
   // No fsync: a cache cut short by a crash is only read as damaged, and drawn anew.
   Outcome written = WriteAll(temporary.Descriptor(), bytes);

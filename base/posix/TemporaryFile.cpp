@@ -30,8 +30,7 @@ std::string ProcName(int descriptor) { return "/proc/self/fd/" + std::to_string(
 
 Result<std::unique_ptr<TemporaryFile>> TemporaryFile::Make(int folder, mode_t mode) {
   std::unique_ptr<TemporaryFile> file(new TemporaryFile(folder));
-  if (Outcome opened = file->Open(mode); !opened.Ok())
-    return Failure{opened.Error(), opened.Code()};
+  if (Outcome opened = file->Open(mode); !opened.Ok()) return opened.Why();
   return file;
 }
 

@@ -106,7 +106,7 @@ std::string TextModulePath() {
 
 Result<TextEngineEntry> LoadTextModule(const std::string& path) {
   Result<UniqueFd> file = OpenModuleFile(path, kTextModuleIdentity, kTextModuleDigest);
-  if (!file.Ok()) return Failure{file.Error()};
+  if (!file.Ok()) return file.Why();
   // Loaded through the descriptor that was checked, so that it is that file the loader maps,
   // whatever has its name by now.
   const std::string checked = "/proc/self/fd/" + std::to_string(file->Get());

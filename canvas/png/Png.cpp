@@ -135,10 +135,10 @@ Outcome WriteEncoded(const LibPng& lib, const Encoded& encoded, std::string& fil
 
 Result<std::string> FileOf(const Encoded& encoded) {
   const Result<const LibPng*>& lib = LoadLibPng();
-  if (!lib.Ok()) return Failure{lib.Error()};
+  if (!lib.Ok()) return lib.Why();
   std::string file;
   if (Outcome written = WriteEncoded(**lib, encoded, file); !written.Ok()) {
-    return Failure{written.Error(), written.Code()};
+    return written.Why();
   }
   return file;
 }
@@ -150,7 +150,7 @@ Result<std::string> EncodePng(const Bitmap& bitmap, PngFormat format) {
   try {
     if (format == PngFormat::kRgba) return FileOf(RgbaRows(bitmap));
     Result<Encoded> encoded = PaletteRows(bitmap);
-    if (!encoded.Ok()) return Failure{encoded.Error(), encoded.Code()};
+    if (!encoded.Ok()) return encoded.Why();
     return FileOf(*encoded);
   } catch (const std::bad_alloc&) {
     return NoMemory();

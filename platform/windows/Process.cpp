@@ -27,6 +27,10 @@ bool IsConsole(HANDLE handle) {
   return Usable(handle) && GetConsoleMode(handle, &mode);
 }
 
+// A failure that says the C library's `error` in its words, with `error` as its code, as on
+// Linux.
+Failure ErrnoFailure(int error) { return Failure{std::strerror(error), error}; }
+
 }  // namespace
 
 void PrepareProcess() {
@@ -99,7 +103,8 @@ Outcome WriteText(std::FILE* stream, std::string_view text) {
     DWORD written = 0;
     if (!WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) ||
         written != wide.size()) {
-      return Failure{SystemMessage(GetLastError())};
+      const DWORD error = GetLastError();
+      return Failure{SystemMessage(error), static_cast<int>(error)};
     }
     return {};
   }
@@ -107,7 +112,7 @@ Outcome WriteText(std::FILE* stream, std::string_view text) {
   errno = 0;
   if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size() ||
       std::fflush(stream) != 0) {
-    return Failure{std::strerror(errno ? errno : EIO)};
+    return ErrnoFailure(errno ? errno : EIO);
   }
   return {};
 }
@@ -127,11 +132,11 @@ bool IsTerminal(int descriptor) {
 
 Outcome WriteToDescriptor(int descriptor, std::string_view bytes) {
   std::FILE* stream = descriptor == 1 ? stdout : descriptor == 2 ? stderr : nullptr;
-  if (!stream) return Failure{std::strerror(EBADF)};
+  if (!stream) return ErrnoFailure(EBADF);
   errno = 0;
   if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size() ||
       std::fflush(stream) != 0) {
-    return Failure{std::strerror(errno ? errno : EIO)};
+    return ErrnoFailure(errno ? errno : EIO);
   }
   return {};
 }

@@ -54,7 +54,7 @@ class X11Window final : public PictureWindow {
   Result<OpenWindow> Open(int width, int height, Transparency transparency,
                           std::optional<int> scale) override {
     const Result<Display*> opened = OpenDisplay();
-    if (!opened.Ok()) return Failure{opened.Error()};
+    if (!opened.Ok()) return opened.Why();
     display_ = *opened;
     startup_id_ = TakeStartupId();
     signals_.emplace();  // the stop signals are read from now on
@@ -64,7 +64,7 @@ class X11Window final : public PictureWindow {
         PlanWindow(display_, screen, atoms_, width, height, transparency, scale);
     const Outcome made =
         Create(screen, plan.surface, plan.choice.mode == Transparency::kShaped, plan.place);
-    if (!made.Ok()) return Failure{made.Error()};
+    if (!made.Ok()) return made.Why();
     return OpenWindow{WarningsOf(plan.choice, plan.place)};
   }
 
@@ -131,7 +131,7 @@ class X11Window final : public PictureWindow {
   // manager, the input catcher over a `shaped` one, the render target.
   Outcome Create(int screen, const Surface& surface, bool shaped, const WindowPlace& place) {
     const Result<Window> made = CreateSurfaceWindow(display_, screen, surface, place.window);
-    if (!made.Ok()) return Failure{made.Error()};
+    if (!made.Ok()) return made.Why();
     window_ = *made;
     scale_ = place.scale;
     width_ = place.window.width;
