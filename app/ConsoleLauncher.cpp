@@ -14,6 +14,8 @@
 #include "base/windows/Win32.h"
 #include "platform/Process.h"
 
+namespace yokudeki {
+
 namespace {
 
 // The command line after the program's own name, as the user typed it.
@@ -41,7 +43,10 @@ bool AloneOnItsConsole() {
 
 }  // namespace
 
+}  // namespace yokudeki
+
 int main() {
+  using namespace yokudeki;
   PrepareProcess();
   SetUpTranslation();
   std::wstring program(MAX_PATH, L'\0');

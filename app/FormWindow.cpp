@@ -1,5 +1,7 @@
 #include "app/FormWindow.h"
 
+namespace yokudeki {
+
 void FormWindow::Activated() {
   form_.FormActivate(nullptr);
   // The activation fixes the client size; the window keeps its top-left corner if that
@@ -53,3 +55,5 @@ int ExitStatusOf(const WindowEnd& end) {
   }
   return 1;
 }
+
+}  // namespace yokudeki

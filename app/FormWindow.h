@@ -14,6 +14,8 @@
 #include "form/Unit5.h"
 #include "platform/Window.h"
 
+namespace yokudeki {
+
 class FormWindow final : public WindowHandler {
  public:
   FormWindow(TForm5& form, PictureWindow& window) : form_(form), window_(window) {}
@@ -40,3 +42,5 @@ WindowEnd ShowForm(TForm5& form, PictureWindow& window, Transparency transparenc
 // shell reports one (on Linux main ends by the signal itself instead, so that the parent sees
 // it; on Windows this is the status, 130 for Ctrl+C).
 int ExitStatusOf(const WindowEnd& end);
+
+}  // namespace yokudeki

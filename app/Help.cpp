@@ -3,6 +3,8 @@
 #include "app/Version.h"
 #include "base/Translation.h"
 
+namespace yokudeki {
+
 namespace {
 
 // The option lines that differ between the platforms, in the order the help shows them.
@@ -114,3 +116,5 @@ std::string VersionText() {
          _("Copyright (C) 2026 yokudeki developers\n"
            "License: MIT; this is free software, and there is NO WARRANTY.\n");
 }
+
+}  // namespace yokudeki

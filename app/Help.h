@@ -4,8 +4,12 @@
 
 #include <string>
 
+namespace yokudeki {
+
 // The help: how to call the program, each option, the exit status.
 std::string UsageText();
 
 // The version, the copyright and the licence.
 std::string VersionText();
+
+}  // namespace yokudeki

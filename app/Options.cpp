@@ -13,6 +13,8 @@
 #include "platform/Clock.h"
 #include "platform/WindowPolicy.h"
 
+namespace yokudeki {
+
 namespace {
 
 // A whole decimal number, nothing before or after it.
@@ -203,3 +205,5 @@ Result<Options> ParseOptions(std::span<const std::string_view> arguments) {
   }
   return options;
 }
+
+}  // namespace yokudeki

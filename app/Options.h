@@ -11,6 +11,8 @@
 #include "base/Result.h"
 #include "platform/Window.h"
 
+namespace yokudeki {
+
 struct Options {
   bool help = false;
   bool version = false;
@@ -27,3 +29,5 @@ struct Options {
 // argument; short ones take it joined or next; "--" ends the options. There are no operands.
 // Fails with the one-line reason the command line is wrong.
 Result<Options> ParseOptions(std::span<const std::string_view> arguments);
+
+}  // namespace yokudeki

@@ -4,6 +4,8 @@
 #include "canvas/png/Png.h"
 #include "platform/Process.h"
 
+namespace yokudeki {
+
 std::optional<int> DescriptorNamed(const std::string& output) {
   if (output == "-") return 1;
   return OwnDescriptorAt(output);
@@ -16,3 +18,5 @@ Outcome SavePicture(const Bitmap& picture, const std::string& output,
   if (descriptor) return WriteToDescriptor(*descriptor, *png);
   return ReplaceWholeFile(output, *png);
 }
+
+}  // namespace yokudeki

@@ -6,6 +6,8 @@
 #include "base/Bitmap.h"
 #include "base/Result.h"
 
+namespace yokudeki {
+
 // The open descriptor that `output` names, which the picture is written into in place as it
 // is (an append stays an append, a pipe a pipe): "-" for standard output and, on Linux, any name
 // that resolves to one of the process's own descriptors (/dev/stdout, /dev/fd/N,
@@ -18,3 +20,5 @@ std::optional<int> DescriptorNamed(const std::string& output);
 // FileReplacement.h).
 [[nodiscard]] Outcome SavePicture(const Bitmap& picture, const std::string& output,
                                   std::optional<int> descriptor);
+
+}  // namespace yokudeki

@@ -28,6 +28,8 @@
 #include "platform/Window.h"
 #include "platform/WindowPolicy.h"
 
+namespace yokudeki {
+
 namespace {
 
 constexpr int kExitFailure = 1;
@@ -187,7 +189,10 @@ int NoMemory(const char* message) {
 
 }  // namespace
 
+}  // namespace yokudeki
+
 int main(int argc, char** argv) {
+  using namespace yokudeki;
   PrepareProcess();
   SetUpTranslation();
   std::optional<Options> options;

@@ -8,6 +8,8 @@
 #include "base/Color.h"
 #include "base/Memory.h"
 
+namespace yokudeki {
+
 // The first shown (non-white) pixel of `row` at or after `x`, or `width`. Most of a picture is
 // white: it is passed over eight pixels at a time, in a loop the compiler turns into vector
 // compares.
@@ -91,3 +93,5 @@ class Bitmap {
   int height_;
   std::vector<TColor, PictureAllocator<TColor>> pixels_;
 };
+
+}  // namespace yokudeki

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+namespace yokudeki {
+
 namespace {
 
 // Where the descriptions stand in the help's columns.
@@ -89,3 +91,5 @@ std::string LaidOutForABox(std::string_view text) {
   for (std::size_t i = 0; i < lines.size(); ++i) laid_out += (i ? "\n" : "") + lines[i];
   return laid_out;
 }
+
+}  // namespace yokudeki

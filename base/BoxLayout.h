@@ -9,4 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace yokudeki {
+
 std::string LaidOutForABox(std::string_view text);
+
+}  // namespace yokudeki

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace yokudeki {
+
 // A colour as $00BBGGRR: red in the low byte, then green, then blue; the high byte is unused.
 using TColor = std::uint32_t;
 
@@ -42,3 +44,5 @@ constexpr TColor FromRgbPixel(std::uint32_t pixel) {
   return RGB(static_cast<std::uint8_t>(pixel >> 16), static_cast<std::uint8_t>(pixel >> 8),
              static_cast<std::uint8_t>(pixel));
 }
+
+}  // namespace yokudeki

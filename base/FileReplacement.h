@@ -9,6 +9,8 @@
 
 #include "base/Result.h"
 
+namespace yokudeki {
+
 // Writes `bytes` as the file at `path` (UTF-8), replacing whatever file is there. On failure
 // the reason is in the system's words, such as "Permission denied".
 //
@@ -42,3 +44,5 @@
 // link to any of them are all descriptor 1. Such a name is written where the descriptor stands,
 // never replaced. Nullopt for a path that leads anywhere else, and always on Windows.
 std::optional<int> OwnDescriptorAt(const std::string& path);
+
+}  // namespace yokudeki

@@ -6,6 +6,8 @@
 #include <new>
 #include <utility>
 
+namespace yokudeki {
+
 // A block of at least `size` bytes for a picture about to be filled whole, or nullptr where the
 // system has none; freed by FreePictureMemory with the same size. A large block comes whole and
 // at once, as one large page where the kernel has one free: its couple of hundred small pages
@@ -46,3 +48,5 @@ struct PictureAllocator {
     return true;
   }
 };
+
+}  // namespace yokudeki

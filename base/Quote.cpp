@@ -14,6 +14,8 @@
 
 #include "base/Translation.h"
 
+namespace yokudeki {
+
 namespace {
 
 constexpr std::size_t kLongest = 200;  // characters shown before the cut
@@ -124,3 +126,5 @@ std::string Escaped(std::string_view text) {
   }
   return quoted;
 }
+
+}  // namespace yokudeki

@@ -13,6 +13,8 @@
 #include <utility>
 #include <variant>
 
+namespace yokudeki {
+
 // Why a step failed; converts to either result type, so `return Failure{why};` fits both.
 struct Failure {
   std::string why;
@@ -73,3 +75,5 @@ class [[nodiscard]] Result {
   std::variant<T, std::string> state_;
   int code_ = 0;
 };
+
+}  // namespace yokudeki

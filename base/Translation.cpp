@@ -13,6 +13,8 @@
 #include "base/posix/PosixFiles.h"
 #endif
 
+namespace yokudeki {
+
 namespace {
 
 bool wanted = false;
@@ -60,3 +62,5 @@ std::string Format(const char* format, ...) {
   va_end(again);
   return text;
 }
+
+}  // namespace yokudeki

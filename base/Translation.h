@@ -7,15 +7,17 @@
 
 #include <string>
 
+namespace yokudeki {
+
 #if defined(_WIN32)
 // `message` in the user's language: Japanese where LANGUAGE begins with "ja" or, without
 // LANGUAGE, where Windows speaks Japanese to the user; else `message` itself.
 const char* Translate(const char* message);
-#define _(text) Translate(text)
+#define _(text) ::yokudeki::Translate(text)
 #elif __has_include(<libintl.h>)
 // `message` in the user's language, through gettext, once SetUpTranslation has been called.
 const char* Translate(const char* message);
-#define _(text) Translate(text)
+#define _(text) ::yokudeki::Translate(text)
 #else
 #define _(text) (text)
 #endif
@@ -34,3 +36,5 @@ void PrepareMessages();
 
 // printf into a string. A translation may reorder the values: "%2$s … %1$s".
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace yokudeki

@@ -5,6 +5,8 @@
 
 #include "form/Unit5.h"
 
+namespace yokudeki {
+
 namespace {
 
 void Activation(benchmark::State& state) {
@@ -22,5 +24,7 @@ void Activation(benchmark::State& state) {
 BENCHMARK(Activation)->DenseRange(0, 3)->ArgName("figure")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace yokudeki
 
 BENCHMARK_MAIN();

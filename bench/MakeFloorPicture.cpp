@@ -11,6 +11,8 @@
 #include "platform/Random.h"
 #include "platform/x11/PictureRuns.h"
 
+namespace yokudeki {
+
 namespace {
 
 // The rectangles as the elements of an XRectangle array.
@@ -22,7 +24,10 @@ void PutRectangles(std::ostream& out, const std::vector<XRectangle>& rectangles)
 
 }  // namespace
 
+}  // namespace yokudeki
+
 int main(int argc, char** argv) {
+  using namespace yokudeki;
   if (argc != 2) {
     std::fprintf(stderr, "usage: make_floor_picture OUT.h\n");
     return 2;

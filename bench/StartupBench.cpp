@@ -37,6 +37,8 @@
 #include "canvas/png/Png.h"
 #include "tests/e2e/XServer.h"
 
+namespace yokudeki {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -219,7 +221,10 @@ long PeakMemory(XServer& server, const std::vector<std::string>& command, bool c
 
 }  // namespace
 
+}  // namespace yokudeki
+
 int main(int argc, char** argv) {
+  using namespace yokudeki;
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 40;
   const std::string program = YOKUDEKI_PROGRAM, floor = RAW_FLOOR_PROGRAM,
                     picture_floor = PICTURE_FLOOR_PROGRAM;

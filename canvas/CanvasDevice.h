@@ -14,6 +14,8 @@
 #include "canvas/Font.h"
 #include "canvas/TextDrawing.h"
 
+namespace yokudeki {
+
 // How a pen, a brush and a font draw, as the canvas hands them to its device.
 struct PenSettings {
   TColor color;
@@ -48,3 +50,5 @@ class CanvasDevice {
 // The device of the platform this program is built for, drawing onto `bitmap` and its text with
 // `text`, which must both outlive it.
 std::unique_ptr<CanvasDevice> MakeCanvasDevice(Bitmap& bitmap, TextDrawing& text);
+
+}  // namespace yokudeki

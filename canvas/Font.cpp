@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace yokudeki {
+
 std::string LogFont::Face() const {
   return std::string(FaceName.data(), strnlen(FaceName.data(), FaceName.size()));
 }
@@ -56,3 +58,5 @@ void TFont::SetHandle(FontHandle handle) {
   charset_ = handle->CharSet;
   handle_ = std::move(handle);
 }
+
+}  // namespace yokudeki

@@ -8,6 +8,8 @@
 
 #include "base/Color.h"
 
+namespace yokudeki {
+
 inline constexpr std::uint8_t ANSI_CHARSET = 0;
 inline constexpr std::uint8_t SHIFTJIS_CHARSET = 128;
 
@@ -75,3 +77,5 @@ class TFont {
   std::uint8_t charset_ = SHIFTJIS_CHARSET;
   mutable FontHandle handle_;
 };
+
+}  // namespace yokudeki

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace yokudeki {
+
 void TCanvas::Record(CanvasCall::Op op, int x, int y, int x2, int y2, TColor color) const {
   if (!recorder_) return;
   CanvasCall call;
@@ -56,3 +58,5 @@ void TCanvas::TextOut(int x, int y, std::string_view text) {
   if (text.empty()) return;
   device_->TextOut(x, y, text, *handle, Font.Color(), BrushNow());
 }
+
+}  // namespace yokudeki

@@ -11,6 +11,8 @@
 #include "canvas/CanvasDevice.h"
 #include "canvas/Font.h"
 
+namespace yokudeki {
+
 class TPen {
  public:
   TColor Color() const { return color_; }
@@ -112,3 +114,5 @@ class TCanvas {
   TPoint pen_pos_;
   std::vector<CanvasCall>* recorder_ = nullptr;
 };
+
+}  // namespace yokudeki

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+namespace yokudeki {
+
 struct TextWarning {
   enum class Kind {
     kNoJapaneseFace,    // no Japanese face can draw the text: `family` draws it as well as it can
@@ -57,3 +59,5 @@ class TextDrawing {
  private:
   std::unique_ptr<PlatformText> platform_;
 };
+
+}  // namespace yokudeki

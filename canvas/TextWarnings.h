@@ -8,6 +8,8 @@
 
 #include "canvas/TextDrawing.h"
 
+namespace yokudeki {
+
 class TextWarnings {
  public:
   explicit TextWarnings(std::function<void(const TextWarning&)> handler)
@@ -26,3 +28,5 @@ class TextWarnings {
   std::function<void(const TextWarning&)> handler_;
   bool sent_ = false;
 };
+
+}  // namespace yokudeki

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace yokudeki {
+
 using Extended = long double;
 
 // The extended value nearest to π.
@@ -14,3 +16,5 @@ inline constexpr Extended kPi = 0xc.90fdaa22168c235p-2L;
 // Rounds to the nearest integer, exact halves to the even one: the default rounding mode,
 // which the program never changes.
 inline int Round(Extended value) { return static_cast<int>(std::lrint(value)); }
+
+}  // namespace yokudeki

@@ -7,6 +7,8 @@
 #include "form/Texts.h"
 #include "form/Unit5.h"
 
+namespace yokudeki {
+
 namespace {
 
 // The direction the radius moves at the point whose index modulo 90 is m: each 72° petal
@@ -50,3 +52,5 @@ void TForm5::DrawBlossom(TCanvas& Canvas, int size) {
     r = static_cast<double>(d * Extended(step) + r);
   }
 }
+
+}  // namespace yokudeki

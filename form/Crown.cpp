@@ -11,6 +11,8 @@
 #include "form/Texts.h"
 #include "form/Unit5.h"
 
+namespace yokudeki {
+
 namespace {
 
 // One leaf as eight points (x along the leaf from its base, y across it), two digits each:
@@ -130,3 +132,5 @@ void TForm5::DrawCrown(TCanvas& Canvas, int size) {
   work.angle_offset = k90Degrees;
   for (work.i = 0; work.i >= -40; --work.i) work.DrawRibbonPoint();
 }
+
+}  // namespace yokudeki

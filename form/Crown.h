@@ -8,6 +8,8 @@
 #include "canvas/TCanvas.h"
 #include "form/Arithmetic.h"
 
+namespace yokudeki {
+
 // A point of the leaf template: x along the leaf from its base, y across it.
 struct TemplatePoint {
   int x, y;
@@ -30,3 +32,5 @@ TPoint LeafPoint(const LeafPlace& place, TemplatePoint point, int sign);
 // Point i of a ribbon stroke: i degrees round the wreath from −`angle_offset`, bulging up to 24
 // pixels outside the circle of radius `radius` as 5 i degrees goes round.
 TPoint RibbonPoint(int i, double angle_offset, int radius, int centre);
+
+}  // namespace yokudeki

@@ -10,6 +10,8 @@
 #include "form/Texts.h"
 #include "form/Unit5.h"
 
+namespace yokudeki {
+
 namespace {
 
 // Every curve starts 105° round from the rightward axis, just left of straight down, and turns
@@ -95,3 +97,5 @@ void TForm5::DrawFlowerRing(TCanvas& Canvas, int size) {
   DrawPraise(Canvas, clYellow);
   DrawFlowerPrompt(*this, Canvas, a);
 }
+
+}  // namespace yokudeki

@@ -8,6 +8,8 @@
 #include "canvas/TCanvas.h"
 #include "form/FlowerMarks.h"
 
+namespace yokudeki {
+
 namespace {
 
 // The pen grows with the icon; the curve keeps half a pen inside every edge.
@@ -89,3 +91,5 @@ std::string IconSvg(int size) {
          "\" stroke-linecap=\"round\" stroke-linejoin=\"round\" points=\"" + points +
          "\"/>\n</svg>\n";
 }
+
+}  // namespace yokudeki

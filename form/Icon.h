@@ -5,6 +5,8 @@
 #include "base/Bitmap.h"
 #include "canvas/png/Png.h"
 
+namespace yokudeki {
+
 // The program's icon, `size` pixels square: the spiral flower mark in red on white (the ground
 // is transparent wherever the icon is shown or saved). Crisp: every pixel red or white.
 Bitmap DrawIcon(int size);
@@ -16,3 +18,5 @@ RgbaImage DrawSmoothIcon(int size);
 // The same icon as scalable vector graphics: the mark's points as one polyline, with the
 // stroke the drawn icons have, in a `size` × `size` view box.
 std::string IconSvg(int size);
+
+}  // namespace yokudeki

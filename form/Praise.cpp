@@ -6,6 +6,8 @@
 #include "form/Texts.h"
 #include "form/Unit5.h"
 
+namespace yokudeki {
+
 void SetFontAngle(TFont& Font, float Angle) {
   LogFont record;
   ReadFontRecord(Font.Handle(), record);
@@ -32,3 +34,5 @@ void TForm5::DrawPraise(TCanvas& Canvas, TColor Color) {
   // The plain name drops the turned font: the next text is upright.
   Canvas.Font.SetName(name);
 }
+
+}  // namespace yokudeki

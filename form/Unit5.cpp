@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace yokudeki {
+
 TCanvas& TImage::Canvas() {
   if (!canvas_) {
     picture_ = std::make_unique<Bitmap>(Width, Height);
@@ -61,3 +63,5 @@ void TForm5::FormActivate(TObject*) {
 void TForm5::Image1Click(TObject*) { Close(); }
 
 void TForm5::FormEraseBackground(TMessage& Message) { Message.Result = 1; }
+
+}  // namespace yokudeki

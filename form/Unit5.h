@@ -14,6 +14,8 @@
 #include "platform/Clock.h"
 #include "platform/Random.h"
 
+namespace yokudeki {
+
 class TObject;  // the sender of an event, which no handler here looks at
 
 // A window message as the form's message handlers see it.
@@ -96,3 +98,5 @@ class TForm5 {
 
 // Turns the font's baseline by Angle degrees, counter-clockwise on the screen.
 void SetFontAngle(TFont& Font, float Angle);
+
+}  // namespace yokudeki

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+namespace yokudeki {
+
 std::int64_t SystemClock::MillisecondsOfDay() const {
   // The system clock counts no leap seconds, so every day is exactly 86,400 of its seconds
   // long.
@@ -10,3 +12,5 @@ std::int64_t SystemClock::MillisecondsOfDay() const {
       std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
   return milliseconds % kMillisecondsPerDay;
 }
+
+}  // namespace yokudeki

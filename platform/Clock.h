@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace yokudeki {
+
 inline constexpr std::int64_t kMillisecondsPerDay = 86'400'000;
 
 // The time of day as the program sees it.
@@ -27,3 +29,5 @@ class FixedClock final : public Clock {
  private:
   std::int64_t milliseconds_;
 };
+
+}  // namespace yokudeki

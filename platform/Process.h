@@ -9,6 +9,8 @@
 
 #include "base/Result.h"
 
+namespace yokudeki {
+
 // Makes sure descriptors 0, 1 and 2 are open, on /dev/null where they were closed, so that no
 // file or connection opened later takes one of their numbers and gets the program's messages
 // or output written into it; reading or writing one that was closed still fails with "Bad file
@@ -56,3 +58,5 @@ struct CachePlace {
   std::string home;
 };
 CachePlace UserCachePlace();
+
+}  // namespace yokudeki

@@ -1,5 +1,7 @@
 #include "platform/Random.h"
 
+namespace yokudeki {
+
 // SplitMix64: one 64-bit word of state, and every seed, even 0 or 1, gives well-mixed output
 // from its first draw, which matters here since each seed is used for only one or two draws.
 std::uint64_t Random::Next() {
@@ -21,3 +23,5 @@ int Random::DrawBelow(int n) {
   } while (value < bound);
   return static_cast<int>(value % range);
 }
+
+}  // namespace yokudeki

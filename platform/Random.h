@@ -4,6 +4,8 @@
 
 #include "platform/Clock.h"
 
+namespace yokudeki {
+
 // The program's pseudo-random generator: one state, re-seeded from the clock.
 class Random {
  public:
@@ -19,3 +21,5 @@ class Random {
 
   std::uint64_t state_ = 0;
 };
+
+}  // namespace yokudeki

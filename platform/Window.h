@@ -16,6 +16,8 @@
 #include "base/Bitmap.h"
 #include "base/Result.h"
 
+namespace yokudeki {
+
 // How the desktop is to show through the picture's white.
 enum class Transparency {
   kAuto,    // alpha under a compositing manager, else shaped
@@ -94,3 +96,5 @@ class PictureWindow {
 
 // The window of the platform this program is built for, not yet open.
 std::unique_ptr<PictureWindow> MakePictureWindow();
+
+}  // namespace yokudeki

@@ -6,6 +6,8 @@
 
 #include "base/Translation.h"
 
+namespace yokudeki {
+
 int ScaleForDpi(double dpi) {
   if (!(dpi >= 144)) return 1;
   return static_cast<int>(std::clamp(std::lround(dpi / 96), 2L, long{kLargestScale}));
@@ -99,3 +101,5 @@ bool ClickRule::Release(bool primary, int x, int y, int width, int height) {
   pressed_ = false;
   return x >= 0 && y >= 0 && x < width && y < height;
 }
+
+}  // namespace yokudeki

@@ -10,6 +10,8 @@
 
 #include "platform/Window.h"
 
+namespace yokudeki {
+
 // A rectangle on the screen, in screen pixels.
 struct ScreenRect {
   int x = 0, y = 0, width = 0, height = 0;
@@ -98,3 +100,5 @@ class ClickRule {
  private:
   bool pressed_ = false;
 };
+
+}  // namespace yokudeki

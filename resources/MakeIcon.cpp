@@ -20,6 +20,8 @@
 #include "canvas/png/Png.h"
 #include "form/Icon.h"
 
+namespace yokudeki {
+
 namespace {
 
 void Put16(std::string& out, std::uint16_t value) {
@@ -159,7 +161,10 @@ std::string WindowsIcon(int size) {
 
 }  // namespace
 
+}  // namespace yokudeki
+
 int main(int argc, char** argv) {
+  using namespace yokudeki;
   int size = 0;
   if (argc != 3 ||
       std::from_chars(argv[1], argv[1] + std::string_view(argv[1]).size(), size).ec !=

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+namespace yokudeki {
+
 namespace {
 
 // Where each entry of `path` starts and how long it is.
@@ -48,3 +50,5 @@ std::optional<std::wstring> WithoutEntry(std::wstring_view path, std::wstring_vi
   }
   return std::nullopt;
 }
+
+}  // namespace yokudeki

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace yokudeki {
+
 // True when two entries name the same folder (Windows compares them without regard to case,
 // after expanding %VARIABLES%).
 using SameEntry = std::function<bool(std::wstring_view entry, std::wstring_view ours)>;
@@ -29,3 +31,5 @@ std::optional<PathWithEntry> WithEntry(std::wstring_view path, std::wstring_view
 // where there is no such entry.
 std::optional<std::wstring> WithoutEntry(std::wstring_view path, std::wstring_view entry,
                                          bool separator_added, const SameEntry& same);
+
+}  // namespace yokudeki

@@ -26,6 +26,8 @@
 
 #include "setup/PathEntries.h"
 
+namespace yokudeki {
+
 namespace {
 
 constexpr int kDone = 0, kPathTrouble = 1, kInUse = 2, kUsage = 3, kRunning = 4;
@@ -234,7 +236,10 @@ int CloseRunning(const std::wstring& folder) {
 
 }  // namespace
 
+}  // namespace yokudeki
+
 int main() {
+  using namespace yokudeki;
   int count = 0;
   wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
   if (!arguments || count != 3) return kUsage;

@@ -2,6 +2,8 @@
 
 #include "tests/TestSupport.h"
 
+namespace yokudeki {
+
 namespace {
 
 class BlossomTest : public ::testing::Test {
@@ -106,3 +108,5 @@ TEST(BlossomSizeTest, LeavesThePenItSet) {
 }
 
 }  // namespace
+
+}  // namespace yokudeki

@@ -5,6 +5,8 @@
 
 #include "base/BoxLayout.h"
 
+namespace yokudeki {
+
 namespace {
 
 TEST(BoxLayoutTest, OptionsStandAboveTheirDescriptionsOnOneLineEach) {
@@ -63,3 +65,5 @@ TEST(BoxLayoutTest, OptionsStandAboveTheirDescriptionsOnOneLineEach) {
 }
 
 }  // namespace
+
+}  // namespace yokudeki

@@ -9,6 +9,8 @@
 #include "canvas/lettering/LetteringKey.h"
 #include "canvas/lettering/TextCache.h"
 
+namespace yokudeki {
+
 namespace {
 
 constexpr char kFont[] = "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf";
@@ -175,3 +177,5 @@ TEST(CacheFileTest, ADamagedPartAndAllAfterItAreLeftOut) {
 }
 
 }  // namespace
+
+}  // namespace yokudeki

@@ -16,6 +16,8 @@
 #include "canvas/lettering/TextCache.h"
 #include "tests/TestSupport.h"
 
+namespace yokudeki {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -188,3 +190,5 @@ TEST_F(CachedFacesTest, AFontChangeWhileDrawingIsNotRecordedAsTheSetUpOfWhatWasD
 }
 
 }  // namespace
+
+}  // namespace yokudeki

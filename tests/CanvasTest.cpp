@@ -4,6 +4,8 @@
 
 #include "tests/TestSupport.h"
 
+namespace yokudeki {
+
 namespace {
 
 constexpr TColor kGreen = 0x0000AA00;
@@ -246,3 +248,5 @@ TEST(RecorderTest, RecordsEachCallWithTheSettingsItDrewWith) {
 }
 
 }  // namespace
+
+}  // namespace yokudeki

@@ -6,6 +6,8 @@
 #include "platform/Clock.h"
 #include "platform/Random.h"
 
+namespace yokudeki {
+
 namespace {
 
 TEST(RandomTest, DrawsAreInRangeAndEvenlySpread) {
@@ -30,3 +32,5 @@ TEST(ClockTest, SystemClockGivesAMillisecondOfTheDay) {
 }
 
 }  // namespace
+
+}  // namespace yokudeki

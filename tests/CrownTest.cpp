@@ -3,6 +3,8 @@
 #include "form/Crown.h"
 #include "tests/TestSupport.h"
 
+namespace yokudeki {
+
 namespace {
 
 constexpr TColor LeafColor(int n) { return 0x0000FF00 + n * 0x00100010; }
@@ -247,3 +249,5 @@ TEST(CrownGeometryTest, LeafBasesAndRibbonPointsAsListed) {
 }
 
 }  // namespace
+
+}  // namespace yokudeki

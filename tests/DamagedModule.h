@@ -12,6 +12,8 @@
 #include <cstring>
 #include <string>
 
+namespace yokudeki {
+
 // The module with one byte changed in the middle of its first segment of the type `type` that
 // has the flags `flags`: its build identity intact.
 inline std::string Damaged(std::string module, std::uint32_t type, std::uint32_t flags = 0) {
@@ -34,3 +36,5 @@ inline std::string ForAnotherMachine(std::string module) {
   std::memcpy(module.data() + offsetof(ElfW(Ehdr), e_machine), &machine, sizeof machine);
   return module;
 }
+
+}  // namespace yokudeki

@@ -11,6 +11,8 @@
 #include "tests/ProgramRun.h"
 #include "tests/TestSupport.h"
 
+namespace yokudeki {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -70,3 +72,5 @@ TEST_F(EchoedTextTest, TheDisplaysNameIsEscaped) {
 }
 
 }  // namespace
+
+}  // namespace yokudeki

@@ -16,6 +16,8 @@
 #include "base/posix/TemporaryFile.h"
 #include "tests/TestSupport.h"
 
+namespace yokudeki {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -283,3 +285,5 @@ TEST_F(FileReplacementTest, NothingIsLeftWhenTheProgramIsKilledWhileWriting) {
 }
 
 }  // namespace
+
+}  // namespace yokudeki

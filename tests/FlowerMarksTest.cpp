@@ -2,6 +2,8 @@
 
 #include "tests/TestSupport.h"
 
+namespace yokudeki {
+
 namespace {
 
 struct Drawing {
@@ -192,3 +194,5 @@ TEST(FlowerMarksTest, PetalDrawFollowsTheFigureDraw) {
 }
 
 }  // namespace
+
+}  // namespace yokudeki

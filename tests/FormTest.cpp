@@ -4,6 +4,8 @@
 
 #include "tests/TestSupport.h"
 
+namespace yokudeki {
+
 namespace {
 
 TEST(FormTest, ActivationDrawsTheFigureTheGeneratorPicks) {
@@ -132,3 +134,5 @@ TEST(FormTest, ClickClosesAndTheBackgroundCountsAsErased) {
 }
 
 }  // namespace
+
+}  // namespace yokudeki

@@ -8,6 +8,8 @@
 #include "app/FormWindow.h"
 #include "tests/TestSupport.h"
 
+namespace yokudeki {
+
 namespace {
 
 using Reason = WindowEnd::Reason;
@@ -169,3 +171,5 @@ TEST(FormWindowTest, ATimeoutGoesToTheWindowAndItsEndClosesTheForm) {
 }
 
 }  // namespace
+
+}  // namespace yokudeki

@@ -12,6 +12,8 @@
 #include "canvas/text/TextEngine.h"
 #include "tests/TestSupport.h"
 
+namespace yokudeki {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -130,3 +132,5 @@ TEST(GoldenTest, SavedPicturesMatchTheirGoldenFiles) {
 }
 
 }  // namespace
+
+}  // namespace yokudeki

@@ -6,6 +6,8 @@
 
 #include "canvas/lettering/Lettering.h"
 
+namespace yokudeki {
+
 namespace {
 
 // A plane of marks from rows of text: '.' nothing, 'c' the cell mark, 'g' the glyph mark.
@@ -51,3 +53,5 @@ TEST(LetteringTest, RunsOfEachMarkAreFoundWhereverTheyLie) {
 }
 
 }  // namespace
+
+}  // namespace yokudeki

@@ -16,6 +16,8 @@
 #include "tests/DamagedModule.h"
 #include "tests/TestSupport.h"
 
+namespace yokudeki {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -93,3 +95,5 @@ TEST_F(ModuleFileTest, OnlyTheWholeModuleOfThisBuildIsLoaded) {
 }
 
 }  // namespace
+
+}  // namespace yokudeki

@@ -13,6 +13,8 @@
 #include "tests/ProgramRun.h"
 #include "tests/TestSupport.h"
 
+namespace yokudeki {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -101,3 +103,5 @@ TEST_F(NoMemoryTest, TooLittleAddressSpaceIsSaidWhereverItRunsOut) {
 }
 
 }  // namespace
+
+}  // namespace yokudeki

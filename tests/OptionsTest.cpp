@@ -9,6 +9,8 @@
 #include "canvas/png/Png.h"
 #include "tests/TestSupport.h"
 
+namespace yokudeki {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -116,3 +118,5 @@ TEST(OptionsTest, BadCommandLines) {
 }
 
 }  // namespace
+
+}  // namespace yokudeki

@@ -11,6 +11,8 @@
 #include "tests/ProgramRun.h"
 #include "tests/TestSupport.h"
 
+namespace yokudeki {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -221,3 +223,5 @@ TEST_F(OutputFileTest, EverySpellingOfAnOwnDescriptorIsThatDescriptor) {
 }
 
 }  // namespace
+
+}  // namespace yokudeki

@@ -7,6 +7,8 @@
 
 #include "setup/PathEntries.h"
 
+namespace yokudeki {
+
 namespace {
 
 // Without regard to case, as Windows compares folders.
@@ -74,3 +76,5 @@ TEST(PathEntriesTest, WhatTheUserChangedMeanwhileStays) {
 }
 
 }  // namespace
+
+}  // namespace yokudeki

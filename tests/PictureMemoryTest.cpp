@@ -10,6 +10,8 @@
 #include "base/Memory.h"
 #include "base/posix/LargePages.h"
 
+namespace yokudeki {
+
 namespace {
 
 TEST(PictureMemoryTest, BlocksOfEverySizeCanBeFilledWholeAndGivenBack) {
@@ -102,3 +104,5 @@ TEST(PictureMemoryTest, ALargePageIsAskedForOnlyWhereABlockIsFree) {
 }
 
 }  // namespace
+
+}  // namespace yokudeki

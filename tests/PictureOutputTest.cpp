@@ -8,6 +8,8 @@
 #include "app/PictureOutput.h"
 #include "tests/TestSupport.h"
 
+namespace yokudeki {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -65,3 +67,5 @@ TEST_F(PictureOutputTest, NamesThatLeadToTheProcesssOwnDescriptorsAreThoseDescri
 }
 
 }  // namespace
+
+}  // namespace yokudeki

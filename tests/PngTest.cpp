@@ -3,6 +3,8 @@
 #include "canvas/png/Png.h"
 #include "tests/TestSupport.h"
 
+namespace yokudeki {
+
 namespace {
 
 TEST(PngTest, RoundTripKeepsEveryPixelAndMakesOnlyWhiteTransparent) {
@@ -69,3 +71,5 @@ TEST(PngTest, ReadingSomethingElseFails) {
 }
 
 }  // namespace
+
+}  // namespace yokudeki

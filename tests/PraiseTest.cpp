@@ -2,6 +2,8 @@
 
 #include "tests/TestSupport.h"
 
+namespace yokudeki {
+
 namespace {
 
 TEST(PraiseTest, TwoTurnedColumnsThenAnUprightFontInTheOldFace) {
@@ -62,3 +64,5 @@ TEST(PraiseTest, SetFontAngleChangesOnlyTheEscapement) {
 }
 
 }  // namespace
+
+}  // namespace yokudeki

@@ -19,6 +19,8 @@
 #include "base/posix/PrivateFolder.h"
 #include "tests/TestSupport.h"
 
+namespace yokudeki {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -252,3 +254,5 @@ TEST_F(PrivateFolderTest, ARacerPlantingLinksNeverGetsAWriteThroughThem) {
 }
 
 }  // namespace
+
+}  // namespace yokudeki

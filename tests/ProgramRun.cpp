@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 
+namespace yokudeki {
+
 namespace fs = std::filesystem;
 
 ProgramRun RunProgram(const std::string& arguments, const std::string& environment,
@@ -26,3 +28,5 @@ std::string Slurp(const fs::path& path) {
   std::ifstream in(path);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
+
+}  // namespace yokudeki

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+namespace yokudeki {
+
 struct ProgramRun {
   int exit_code;
   std::string out, err;
@@ -17,3 +19,5 @@ ProgramRun RunProgram(const std::string& arguments, const std::string& environme
 
 // The whole text of a file; empty if there is none.
 std::string Slurp(const std::filesystem::path& path);
+
+}  // namespace yokudeki

@@ -21,6 +21,8 @@
 #include "tests/ProgramRun.h"
 #include "tests/TestSupport.h"
 
+namespace yokudeki {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -530,3 +532,5 @@ TEST_F(ProgramTest, OutputWithAScaleWritesEachPixelAsABlock) {
 }
 
 }  // namespace
+
+}  // namespace yokudeki

@@ -4,6 +4,8 @@
 
 #include "base/Quote.h"
 
+namespace yokudeki {
+
 namespace {
 
 TEST(QuoteTest, NamesShowAsTheyAreButWhatATerminalWouldActOn) {
@@ -57,3 +59,5 @@ TEST(QuoteTest, WindowsPathsReadAsWindowsWritesThem) {
 #endif
 
 }  // namespace
+
+}  // namespace yokudeki

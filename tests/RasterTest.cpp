@@ -7,6 +7,8 @@
 #include "canvas/raster/Raster.h"
 #include "tests/TestSupport.h"
 
+namespace yokudeki {
+
 namespace {
 
 std::vector<Pixel> LinePixels(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
@@ -155,3 +157,5 @@ TEST(WidePenTest, HorizontalStrokeIsAsWideAsThePenAndCoversBothEnds) {
 }
 
 }  // namespace
+
+}  // namespace yokudeki

@@ -19,6 +19,8 @@
 }();
 #endif
 
+namespace yokudeki {
+
 std::optional<PngImage> ReadPng(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
@@ -116,3 +118,5 @@ void ScratchFolderTest::SetUp() {
 }
 
 void ScratchFolderTest::TearDown() { std::filesystem::remove_all(folder_); }
+
+}  // namespace yokudeki

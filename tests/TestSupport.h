@@ -14,6 +14,8 @@
 #include "canvas/png/Png.h"
 #include "form/Unit5.h"
 
+namespace yokudeki {
+
 // Pixel coordinates, comparable and printable in test failures.
 struct Pixel {
   std::int64_t x, y;
@@ -78,3 +80,5 @@ class ScratchFolderTest : public ::testing::Test {
   void TearDown() override;
   std::filesystem::path folder_;
 };
+
+}  // namespace yokudeki

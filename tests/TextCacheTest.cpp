@@ -18,6 +18,8 @@
 #include "tests/ProgramRun.h"
 #include "tests/TestSupport.h"
 
+namespace yokudeki {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -319,3 +321,5 @@ TEST_F(TextCacheTest, WhateverDamagesTheLetteringThePictureIsTheColdOne) {
 }
 
 }  // namespace
+
+}  // namespace yokudeki

@@ -11,6 +11,8 @@
 #include "tests/ProgramRun.h"
 #include "tests/TestSupport.h"
 
+namespace yokudeki {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -84,3 +86,5 @@ TEST_F(TextModuleTest, ADamagedOrForeignModuleIsRefusedAndTheTextLeftOut) {
 }
 
 }  // namespace
+
+}  // namespace yokudeki

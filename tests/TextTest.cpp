@@ -6,6 +6,8 @@
 #include "canvas/text/TextEngine.h"
 #include "tests/TestSupport.h"
 
+namespace yokudeki {
+
 namespace {
 
 TEST(FaceTest, DefaultFaceAndItsVerticalFormResolveToIPAPGothic) {
@@ -195,3 +197,5 @@ TEST(TextOutTest, EachDrawingHasAnEngineOfItsOwnThatGoesWithIt) {
 }
 
 }  // namespace
+
+}  // namespace yokudeki

@@ -5,6 +5,8 @@
 
 #include "platform/WindowPolicy.h"
 
+namespace yokudeki {
+
 namespace {
 
 TEST(WindowPolicyTest, TheScaleFollowsTheUserThenTheDesktopThenTheDensity) {
@@ -237,3 +239,5 @@ TEST(WindowPolicyTest, TheWarningsBeforeTheWindowShowsAreALineEach) {
 }
 
 }  // namespace
+
+}  // namespace yokudeki

@@ -5,6 +5,8 @@
 
 #include "base/windows/WindowsPaths.h"
 
+namespace yokudeki {
+
 namespace {
 
 TEST(WindowsPathsTest, TheSystemsFullPathNamesTheDevice) {
@@ -59,3 +61,5 @@ TEST(WindowsPathsTest, AbsolutePathsTakeTheirExtendedLengthForm) {
 }
 
 }  // namespace
+
+}  // namespace yokudeki

@@ -13,6 +13,8 @@
 #include "base/Quote.h"
 #include "base/Translation.h"
 
+namespace yokudeki {
+
 namespace {
 
 // `path` as its folder ("." for none) and its last name.
@@ -123,3 +125,5 @@ std::optional<int> OwnDescriptor(const Destination& destination) {
   }
   return std::nullopt;
 }
+
+}  // namespace yokudeki

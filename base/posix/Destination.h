@@ -11,6 +11,8 @@
 #include "base/Result.h"
 #include "base/posix/PosixFiles.h"
 
+namespace yokudeki {
+
 // Where a path leads once the symbolic links at its end are followed: its folder, open, and the
 // name there, with what the name holds now (not following a link), if anything.
 struct Destination {
@@ -43,3 +45,5 @@ std::optional<int> OwnDescriptor(const Destination& destination);
 // What a name ending in a slash (`path`, relative to `folder`) means: a folder, which is not
 // what a picture can be; or, where there is none, the reason.
 Failure FolderNameFailure(int folder, const std::string& path);
+
+}  // namespace yokudeki

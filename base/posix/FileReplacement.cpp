@@ -17,6 +17,8 @@
 #include "base/posix/PosixFiles.h"
 #include "base/posix/TemporaryFile.h"
 
+namespace yokudeki {
+
 namespace {
 
 // Writes `bytes` over what the open `file` holds, from its start.
@@ -125,3 +127,5 @@ std::optional<int> OwnDescriptorAt(const std::string& path) {
   const Result<Destination> resolved = Resolve(path);
   return resolved.Ok() ? OwnDescriptor(*resolved) : std::nullopt;
 }
+
+}  // namespace yokudeki

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <system_error>
 
+namespace yokudeki {
+
 bool HasFreeBlock(std::string_view buddyinfo, int order) {
   // Lines such as "Node 0, zone   Normal   8259  11710 ...": the free blocks of each order,
   // from order 0.
@@ -30,3 +32,5 @@ bool HasFreeBlock(std::string_view buddyinfo, int order) {
   }
   return false;
 }
+
+}  // namespace yokudeki

@@ -13,6 +13,8 @@
 #include "base/posix/LargePages.h"
 #include "base/posix/PosixFiles.h"
 
+namespace yokudeki {
+
 namespace {
 
 // A block this large gets a mapping of its own, on large pages where the system has them.
@@ -75,3 +77,5 @@ void FreePictureMemory(void* block, std::size_t size) {
     munmap(block, MappedSize(size));
   }
 }
+
+}  // namespace yokudeki

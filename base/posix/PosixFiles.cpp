@@ -5,6 +5,8 @@
 
 #include "base/Translation.h"
 
+namespace yokudeki {
+
 Outcome WriteAll(int descriptor, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = write(descriptor, bytes.data(), bytes.size());
@@ -31,3 +33,5 @@ Failure SystemFailure(int error) {
   if (!error) error = EIO;
   return Failure{std::strerror(error), error};
 }
+
+}  // namespace yokudeki

@@ -11,6 +11,8 @@
 
 #include "base/Result.h"
 
+namespace yokudeki {
+
 // An open file descriptor, closed when it goes; -1 for none.
 class UniqueFd {
  public:
@@ -48,3 +50,5 @@ std::string BesideProgram(const char* relative);
 // A failure that says `error` (an errno; 0 counts as EIO) in the system's words, in the user's
 // language, with `error` as its code.
 Failure SystemFailure(int error);
+
+}  // namespace yokudeki

@@ -9,6 +9,8 @@
 
 #include "base/posix/TemporaryFile.h"
 
+namespace yokudeki {
+
 namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
@@ -116,3 +118,5 @@ Outcome PrivateFolder::Replace(const char* name, std::string_view bytes) const {
   if (!written.Ok()) return written;
   return temporary.RenameTo(name);
 }
+
+}  // namespace yokudeki

@@ -13,6 +13,8 @@
 
 #include "base/posix/PosixFiles.h"
 
+namespace yokudeki {
+
 class PrivateFolder {
  public:
   // The folder at `path` (absolute), if it is there and the user's alone, and if nobody else
@@ -41,3 +43,5 @@ class PrivateFolder {
 
   UniqueFd folder_;
 };
+
+}  // namespace yokudeki

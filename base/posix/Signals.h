@@ -6,6 +6,8 @@
 #include <array>
 #include <csignal>
 
+namespace yokudeki {
+
 // Ctrl+C, a polite kill, and the terminal going away.
 inline constexpr std::array<int, 3> kStopSignals = {SIGINT, SIGTERM, SIGHUP};
 
@@ -13,3 +15,5 @@ inline constexpr std::array<int, 3> kStopSignals = {SIGINT, SIGTERM, SIGHUP};
 // with it ignored (nohup, a script's background job). Such a signal stays ignored: catching
 // it, or blocking it to read it from a signalfd, would make it end the program after all.
 bool IgnoredSignal(int signal);
+
+}  // namespace yokudeki

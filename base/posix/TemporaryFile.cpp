@@ -9,6 +9,8 @@
 
 #include "base/posix/PosixFiles.h"
 
+namespace yokudeki {
+
 namespace {
 
 // The temporary file being written, removed if a stop signal ends the program meanwhile. The
@@ -140,3 +142,5 @@ Outcome TemporaryFile::RenameTo(const std::string& name) {
   renamed_ = true;
   return {};
 }
+
+}  // namespace yokudeki

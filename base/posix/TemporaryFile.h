@@ -15,6 +15,8 @@
 #include "base/Result.h"
 #include "base/posix/Signals.h"
 
+namespace yokudeki {
+
 class TemporaryFile {
  public:
   // A new, empty file with `mode` (less the umask) in the folder open as `folder`, which must
@@ -51,3 +53,5 @@ class TemporaryFile {
   bool renamed_ = false;
   struct sigaction previous_actions_[kStopSignals.size()]{};
 };
+
+}  // namespace yokudeki

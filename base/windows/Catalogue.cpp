@@ -10,6 +10,8 @@
 #include "base/windows/Unicode.h"
 #include "base/windows/Win32.h"
 
+namespace yokudeki {
+
 namespace {
 
 // The catalogue's bytes, or empty: the program's own resource, or none (a test program).
@@ -106,3 +108,5 @@ const char* Translate(const char* message) {
   static const Catalogue catalogue(Japanese() ? JapaneseCatalogue() : std::string_view{});
   return catalogue.Find(message);
 }
+
+}  // namespace yokudeki

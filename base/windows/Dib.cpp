@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace yokudeki {
+
 Dib::Dib(int width, int height) : width_(width), height_(height) {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -36,3 +38,5 @@ void Dib::Free() {
   previous_ = nullptr;
   bits_ = nullptr;
 }
+
+}  // namespace yokudeki

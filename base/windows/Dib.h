@@ -8,6 +8,8 @@
 
 #include "base/windows/Win32.h"
 
+namespace yokudeki {
+
 class Dib {
  public:
   Dib() = default;
@@ -34,3 +36,5 @@ class Dib {
   HGDIOBJ previous_ = nullptr;
   std::uint32_t* bits_ = nullptr;
 };
+
+}  // namespace yokudeki

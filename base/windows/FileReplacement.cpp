@@ -13,6 +13,8 @@
 #include "base/windows/Win32.h"
 #include "base/windows/WindowsPaths.h"
 
+namespace yokudeki {
+
 namespace {
 
 Failure FailureOf(DWORD error) {
@@ -152,3 +154,5 @@ Outcome ReplaceWholeFile(const std::string& path, std::string_view bytes) {
 
 // Windows has no names for a process's descriptors; "-" alone names standard output.
 std::optional<int> OwnDescriptorAt(const std::string&) { return std::nullopt; }
+
+}  // namespace yokudeki

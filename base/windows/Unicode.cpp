@@ -2,6 +2,8 @@
 
 #include "base/windows/Win32.h"
 
+namespace yokudeki {
+
 std::wstring ToUtf16(std::string_view text) {
   if (text.empty()) return {};
   const int size = static_cast<int>(text.size());
@@ -63,3 +65,5 @@ std::string SystemMessage(std::uint32_t error) {
   }
   return words.empty() ? "error " + std::to_string(error) : ToUtf8(words);
 }
+
+}  // namespace yokudeki

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace yokudeki {
+
 std::wstring ToUtf16(std::string_view text);
 std::string ToUtf8(std::wstring_view text);
 
@@ -25,3 +27,5 @@ bool CodePageHolds(unsigned code_page, std::string_view text);
 
 // The system's words for a Windows error code, on one line without its closing full stop.
 std::string SystemMessage(std::uint32_t error);
+
+}  // namespace yokudeki

@@ -8,7 +8,11 @@
 
 #include <windows.h>
 
+namespace yokudeki {
+
 #undef ANSI_CHARSET
 #undef RGB
 #undef SHIFTJIS_CHARSET
 #undef TextOut
+
+}  // namespace yokudeki

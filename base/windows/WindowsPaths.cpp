@@ -5,6 +5,8 @@
 
 #include "base/windows/Win32.h"
 
+namespace yokudeki {
+
 std::optional<std::wstring> DosDevice(std::wstring_view full) {
   constexpr std::wstring_view kDevicePrefix = L"\\\\.\\";
   if (!full.starts_with(kDevicePrefix)) return std::nullopt;
@@ -45,3 +47,5 @@ std::wstring ExtendedLength(std::wstring_view full) {
   }
   return std::wstring(full);
 }
+
+}  // namespace yokudeki

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace yokudeki {
+
 // The DOS device (NUL, CON, COM1 …, in capitals) that `full`, a path as GetFullPathNameW makes
 // it, names: "\\.\NUL" names NUL. Nullopt for any other path, and for a \\.\ path that is
 // not one of those devices (a volume, a pipe).
@@ -24,3 +26,5 @@ bool IsConsoleDevice(std::wstring_view device);
 // "\\?\C:\a" and "\\server\share\a" "\\?\UNC\server\share\a"; a path already in a \\?\ or
 // \\.\ form, and anything not absolute, stays as it is.
 std::wstring ExtendedLength(std::wstring_view full);
+
+}  // namespace yokudeki

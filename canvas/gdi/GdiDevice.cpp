@@ -11,6 +11,8 @@
 #include "canvas/CanvasDevice.h"
 #include "canvas/gdi/GdiText.h"
 
+namespace yokudeki {
+
 namespace {
 
 // A GDI object selected into a device context for one call, deleted afterwards.
@@ -136,3 +138,5 @@ class GdiDevice final : public CanvasDevice {
 std::unique_ptr<CanvasDevice> MakeCanvasDevice(Bitmap& bitmap, TextDrawing& text) {
   return std::make_unique<GdiDevice>(bitmap, text.OnPlatform());
 }
+
+}  // namespace yokudeki

@@ -7,6 +7,8 @@
 
 #include "base/windows/Unicode.h"
 
+namespace yokudeki {
+
 namespace {
 
 int CALLBACK CountFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM count) {
@@ -121,3 +123,5 @@ HFONT PlatformText::MakeFont(const LogFont& record) {
   face.copy(font.lfFaceName, LF_FACESIZE - 1);
   return CreateFontIndirectW(&font);
 }
+
+}  // namespace yokudeki

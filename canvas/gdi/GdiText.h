@@ -8,6 +8,8 @@
 #include "canvas/TextDrawing.h"
 #include "canvas/TextWarnings.h"
 
+namespace yokudeki {
+
 // Text on Windows: GDI finds, shapes and draws the faces. What is left to us is choosing a face
 // that is really installed, since GDI quietly draws a missing face with whatever it likes.
 class PlatformText {
@@ -27,3 +29,5 @@ class PlatformText {
   TextWarnings warnings_;
   std::map<std::wstring, std::wstring> chosen_faces_;  // asked for, without "@" -> drawn with
 };
+
+}  // namespace yokudeki

@@ -6,6 +6,8 @@
 
 #include "canvas/lettering/Crc32.h"
 
+namespace yokudeki {
+
 namespace {
 
 // The file: this header; the set-up's checksum on a line, then the set-up: fontconfig's
@@ -165,3 +167,5 @@ std::string WriteCacheFile(const FontSetUp& set_up, const std::vector<CacheRecor
   for (auto part = kept.rbegin(); part != kept.rend(); ++part) bytes += *part;
   return bytes;
 }
+
+}  // namespace yokudeki

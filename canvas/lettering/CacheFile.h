@@ -14,6 +14,8 @@
 
 #include "canvas/lettering/FontSetUp.h"
 
+namespace yokudeki {
+
 struct CacheRecord {
   std::vector<std::string> fields;  // any text: tabs and line breaks are escaped in the file
   std::string data;
@@ -36,3 +38,5 @@ std::optional<std::size_t> ParseCount(std::string_view field, std::size_t larges
 // (the last) first, written in their order.
 std::string WriteCacheFile(const FontSetUp& set_up, const std::vector<CacheRecord>& records,
                            std::size_t largest);
+
+}  // namespace yokudeki

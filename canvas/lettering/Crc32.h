@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace yokudeki {
+
 namespace crc32_table {
 
 // The remainders of each byte value, with the reflected polynomial 0xEDB88320.
@@ -36,3 +38,5 @@ constexpr std::uint32_t Crc32(std::string_view bytes, std::uint32_t crc = 0) {
 }
 
 static_assert(Crc32("123456789") == 0xCBF43926u, "the standard check value");
+
+}  // namespace yokudeki

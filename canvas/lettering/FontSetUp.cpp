@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+namespace yokudeki {
+
 namespace {
 
 std::string Environment(const char* name) {
@@ -121,3 +123,5 @@ bool StillTheSame(const FontSetUp& recorded) {
   }
   return true;
 }
+
+}  // namespace yokudeki

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+namespace yokudeki {
+
 // A file's or folder's identity, size and time, or "-" where there is none.
 std::string StatStamp(const std::string& path);
 
@@ -27,3 +29,5 @@ FontSetUp ReadFontSetUp();
 // with the identity and time it had. A folder's time changes when anything is added to it,
 // removed or renamed, so no folder can have appeared below them either.
 bool StillTheSame(const FontSetUp& recorded);
+
+}  // namespace yokudeki

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace yokudeki {
+
 namespace {
 
 // The first marked pixel of `row` at or after `x`, or `width`. Most of the pixels are not:
@@ -52,3 +54,5 @@ void PaintLettering(Bitmap& bitmap, const Lettering& lettering, TColor color,
   }
   for (const Span& span : lettering.glyphs) bitmap.FillSpan(span.left, span.right, span.y, color);
 }
+
+}  // namespace yokudeki

@@ -11,6 +11,8 @@
 
 #include "base/Bitmap.h"
 
+namespace yokudeki {
+
 // Pixels left..right-1 of row y.
 struct Span {
   std::int32_t y, left, right;
@@ -32,3 +34,5 @@ Lettering LetteringOf(const std::uint8_t* marks, int width, int height, std::uin
 // its glyphs to `color`.
 void PaintLettering(Bitmap& bitmap, const Lettering& lettering, TColor color,
                     std::optional<TColor> cell_fill);
+
+}  // namespace yokudeki

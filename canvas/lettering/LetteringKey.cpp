@@ -4,6 +4,8 @@
 #include <limits>
 #include <type_traits>
 
+namespace yokudeki {
+
 namespace {
 
 constexpr std::int32_t kLargestSide = 1 << 20;
@@ -65,3 +67,5 @@ std::optional<LetteringKey> KeyFromFields(std::span<const std::string> fields) {
   }
   return key;
 }
+
+}  // namespace yokudeki

@@ -13,6 +13,8 @@
 
 #include "canvas/Font.h"
 
+namespace yokudeki {
+
 struct LetteringKey {
   LogFont font;
   std::string text;
@@ -28,3 +30,5 @@ struct LetteringKey {
 std::optional<std::vector<std::string>> KeyFields(const LetteringKey& key);
 // Nullopt for fields that no key gives, or whose picture is larger than 2^20 pixels a side.
 std::optional<LetteringKey> KeyFromFields(std::span<const std::string> fields);
+
+}  // namespace yokudeki

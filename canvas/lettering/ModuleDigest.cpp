@@ -8,6 +8,8 @@
 
 #include "canvas/lettering/Crc32.h"
 
+namespace yokudeki {
+
 bool ReadAt(int file, std::size_t offset, void* into, std::size_t size) {
   return pread(file, into, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
 }
@@ -51,3 +53,5 @@ std::optional<std::uint32_t> MappedDigest(int file, const ElfLayout& layout) {
   }
   return digest;
 }
+
+}  // namespace yokudeki

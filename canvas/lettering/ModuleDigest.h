@@ -13,6 +13,8 @@
 #include <span>
 #include <vector>
 
+namespace yokudeki {
+
 // This program's own kind of ELF file, and its parts.
 using ElfHeader = ElfW(Ehdr);
 using ElfSegment = ElfW(Phdr);
@@ -35,3 +37,5 @@ std::optional<ElfLayout> ReadElfLayout(int file);
 // fields of the section table taken as zero: stripping a module (as a package build does)
 // changes those, and nothing else the loader maps. Nullopt where a segment cannot be read.
 std::optional<std::uint32_t> MappedDigest(int file, const ElfLayout& layout);
+
+}  // namespace yokudeki

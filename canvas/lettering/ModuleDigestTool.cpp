@@ -8,7 +8,10 @@
 
 #include "canvas/lettering/ModuleDigest.h"
 
+namespace yokudeki {}  // namespace yokudeki
+
 int main(int argc, char** argv) {
+  using namespace yokudeki;
   if (argc != 2) {
     std::fprintf(stderr, "usage: module_digest MODULE\n");
     return 2;

@@ -15,6 +15,8 @@
 #include "canvas/TextModuleIdentity.h"
 #include "canvas/lettering/ModuleDigest.h"
 
+namespace yokudeki {
+
 namespace {
 
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
@@ -119,3 +121,5 @@ Result<TextEngineEntry> LoadTextModule(const std::string& path) {
   const char* why = dlerror();
   return Failure{why ? why : ""};
 }
+
+}  // namespace yokudeki

@@ -15,6 +15,8 @@
 #include "base/posix/PosixFiles.h"
 #include "canvas/text/TextModule.h"
 
+namespace yokudeki {
+
 // The file at `path`, open, when it is an ELF shared object of this machine's kind whose
 // segments all lie within the file, whose GNU build identity is `identity` and the checksum of
 // whose mapped bytes is `digest` (ModuleDigest.h); otherwise why not, in the user's language.
@@ -26,3 +28,5 @@ Result<UniqueFd> OpenModuleFile(const std::string& path, std::span<const unsigne
 std::string TextModulePath();
 // Loads the module at `path` once it checks out: its entry point, or why not.
 Result<TextEngineEntry> LoadTextModule(const std::string& path);
+
+}  // namespace yokudeki

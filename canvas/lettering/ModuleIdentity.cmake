@@ -16,8 +16,10 @@ file(WRITE ${OUTPUT}.new "#pragma once
 // Made by the build from the text engine module it built: the module's GNU build identity, and
 // the checksum of what the loader maps of it (ModuleDigest.h).
 #include <cstdint>
+namespace yokudeki {
 inline constexpr unsigned char kTextModuleIdentity[] = {${bytes}};
 inline constexpr std::uint32_t kTextModuleDigest = ${digest}u;
+}  // namespace yokudeki
 ")
 file(COPY_FILE ${OUTPUT}.new ${OUTPUT} ONLY_IF_DIFFERENT)
 file(REMOVE ${OUTPUT}.new)

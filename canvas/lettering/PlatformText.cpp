@@ -9,6 +9,8 @@
 #include "canvas/lettering/LetteringKey.h"
 #include "canvas/lettering/ModuleFile.h"
 
+namespace yokudeki {
+
 namespace {
 
 struct FreeMemory {
@@ -166,3 +168,5 @@ void PlatformText::OnFoundFace(void* context, const char* name, const TextFace* 
   static_cast<PlatformText*>(context)->Cache().RememberFace(
       name, {face->path, face->index, face->family});
 }
+
+}  // namespace yokudeki

@@ -22,6 +22,8 @@
 #include "canvas/lettering/TextCache.h"
 #include "canvas/text/TextModule.h"
 
+namespace yokudeki {
+
 class PlatformText {
  public:
   explicit PlatformText(TextSettings settings);
@@ -60,3 +62,5 @@ class PlatformText {
   TextEngineCalls calls_{};
   TextEngine* engine_ = nullptr;  // ended with this drawing, and never before
 };
+
+}  // namespace yokudeki

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <map>
 
+namespace yokudeki {
+
 namespace {
 
 // A face record's fields: "face", the name asked for, the file's path, the face's number in it,
@@ -175,3 +177,5 @@ std::optional<std::string> TextCache::Changed() {
   }
   return WriteCacheFile(*set_up_, records, kLargestFile);
 }
+
+}  // namespace yokudeki

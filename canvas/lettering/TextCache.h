@@ -23,6 +23,8 @@
 #include "canvas/lettering/Lettering.h"
 #include "canvas/lettering/LetteringKey.h"
 
+namespace yokudeki {
+
 // A face inside a font file.
 struct RememberedFace {
   std::string path;
@@ -79,3 +81,5 @@ class TextCache {
   std::vector<Drawn> drawn_;
   bool changed_ = false;
 };
+
+}  // namespace yokudeki

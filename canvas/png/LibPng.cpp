@@ -6,6 +6,8 @@
 
 #include "base/Translation.h"
 
+namespace yokudeki {
+
 namespace {
 
 Result<const LibPng*> Load() {
@@ -33,3 +35,5 @@ const Result<const LibPng*>& LoadLibPng() {
   static const Result<const LibPng*> loaded = Load();
   return loaded;
 }
+
+}  // namespace yokudeki

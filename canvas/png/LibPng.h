@@ -8,6 +8,8 @@
 
 #include "base/Result.h"
 
+namespace yokudeki {
+
 // The calls this program makes, each under its own name.
 #define YOKUDEKI_LIBPNG_CALLS(CALL)      \
   CALL(png_create_write_struct)          \
@@ -36,3 +38,5 @@ struct LibPng {
 // The library the program was built against (by its soname, where the dynamic linker looks
 // for any library), loaded once for the whole process; or why it cannot be.
 const Result<const LibPng*>& LoadLibPng();
+
+}  // namespace yokudeki

@@ -10,6 +10,8 @@
 #include "base/Translation.h"
 #include "canvas/png/LibPng.h"
 
+namespace yokudeki {
+
 namespace {
 
 // The picture as libpng takes it: whole rows of bytes and, for a palette picture, its colours.
@@ -195,3 +197,5 @@ std::optional<PngImage> DecodePng(std::string_view bytes) {
   }
   return result;
 }
+
+}  // namespace yokudeki

@@ -12,6 +12,8 @@
 #include "base/Bitmap.h"
 #include "base/Result.h"
 
+namespace yokudeki {
+
 // How the picture is stored: 8-bit RGBA in which white is fully transparent and every other
 // colour opaque; or, for the small icons drawn at build time, a 4-bit palette of at most 16
 // colours with white among them, transparent (a picture with more colours fails). Only the
@@ -40,3 +42,5 @@ struct PngImage {
 // Reads the bytes of any PNG file the platform's decoder understands; nullopt for anything
 // else.
 std::optional<PngImage> DecodePng(std::string_view bytes);
+
+}  // namespace yokudeki

@@ -14,6 +14,8 @@
 #include "base/windows/Unicode.h"
 #include "canvas/png/Png.h"
 
+namespace yokudeki {
+
 namespace {
 
 using Microsoft::WRL::ComPtr;
@@ -165,3 +167,5 @@ std::optional<PngImage> DecodePng(std::string_view file) {
   }
   return image;
 }
+
+}  // namespace yokudeki

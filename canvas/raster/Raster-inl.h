@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+namespace yokudeki {
+
 namespace raster_detail {
 
 __extension__ typedef __int128 Wide;
@@ -95,3 +97,5 @@ bool SpanFill(Bitmap& bitmap, int seed_x, int seed_y, TColor fill, Enters enters
   }
   return true;
 }
+
+}  // namespace yokudeki

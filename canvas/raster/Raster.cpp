@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+namespace yokudeki {
+
 namespace {
 
 // Offsets -floor(w/2) .. w-1-floor(w/2) on each axis, kept where the offset (shifted by half a
@@ -60,3 +62,5 @@ void StrokeSegment(Bitmap& bitmap, std::int64_t x0, std::int64_t y0, std::int64_
     stamp(x1, y1);
   }
 }
+
+}  // namespace yokudeki

@@ -7,6 +7,8 @@
 
 #include "base/Bitmap.h"
 
+namespace yokudeki {
+
 // Visits the pixels of the 1-pixel line from (x0, y0) to (x1, y1), start included, end left
 // out: one pixel per column when the line is at most 45° steep, else one per row, each the
 // pixel nearest the ideal line. Ties go to the smaller y on flat lines and to the smaller x on
@@ -48,5 +50,7 @@ inline constexpr int kMaxPenWidth = 1024;
 // Returns false, painting nothing, for a seed outside the bitmap or one `enters` refuses.
 template <typename Enters>
 bool SpanFill(Bitmap& bitmap, int seed_x, int seed_y, TColor fill, Enters enters);
+
+}  // namespace yokudeki
 
 #include "canvas/raster/Raster-inl.h"

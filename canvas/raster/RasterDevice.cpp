@@ -9,6 +9,8 @@
 #include "canvas/lettering/PlatformText.h"
 #include "canvas/raster/Raster.h"
 
+namespace yokudeki {
+
 namespace {
 
 class RasterDevice final : public CanvasDevice {
@@ -65,3 +67,5 @@ class RasterDevice final : public CanvasDevice {
 std::unique_ptr<CanvasDevice> MakeCanvasDevice(Bitmap& bitmap, TextDrawing& text) {
   return std::make_unique<RasterDevice>(bitmap, text.OnPlatform());
 }
+
+}  // namespace yokudeki

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 
+namespace yokudeki {
+
 Face::Opening Face::Open(FT_LibraryRec_* library, const FaceFile& file) {
   if (!library) return {};
   std::unique_ptr<Face> face(new Face);
@@ -64,3 +66,5 @@ CellSize Face::SizeFor(int height) const {
   const double scale = height >= 0 ? height / cell_units : -double(height) / units_per_em_;
   return {cell_units * scale, units_per_em_ * scale, cell_ascent_ * scale, scale};
 }
+
+}  // namespace yokudeki

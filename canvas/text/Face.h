@@ -9,11 +9,14 @@
 
 #include "canvas/text/FaceLookup.h"
 
-// Opaque handles of the two libraries; only the text engine's .cpp files look inside.
+// Opaque handles of the two libraries, which name them outside any namespace; only the text
+// engine's .cpp files look inside.
 struct FT_LibraryRec_;
 struct FT_FaceRec_;
 struct hb_font_t;
 struct hb_blob_t;
+
+namespace yokudeki {
 
 // A face's measures at one height, in pixels.
 struct CellSize {
@@ -54,3 +57,5 @@ class Face {
   int units_per_em_ = 1000;
   int cell_ascent_ = 0, cell_descent_ = 0;  // font units
 };
+
+}  // namespace yokudeki

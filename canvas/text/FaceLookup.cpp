@@ -8,6 +8,8 @@
 #include <optional>
 #include <utility>
 
+namespace yokudeki {
+
 namespace {
 
 constexpr const char* kJapaneseFamilies[] = {
@@ -118,3 +120,5 @@ std::u32string DecodeUtf8(std::string_view text) {
   }
   return code_points;
 }
+
+}  // namespace yokudeki

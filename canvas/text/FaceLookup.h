@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace yokudeki {
+
 // A face inside a font file, as fontconfig names it.
 struct FaceFile {
   std::string path;
@@ -26,3 +28,5 @@ FaceCandidates FindFaces(const std::string& family, const std::u32string& code_p
 
 // The code points of UTF-8 text; a byte that starts no valid sequence is skipped.
 std::u32string DecodeUtf8(std::string_view text);
+
+}  // namespace yokudeki

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace yokudeki {
+
 namespace {
 
 // Marks the pixel at (x, y); nothing outside the picture.
@@ -83,3 +85,5 @@ void BlitGlyphs(const TextPicture& picture, const Face& face, const Layout& layo
   }
   FT_Set_Transform(ft, nullptr, nullptr);  // the transform is state of the face
 }
+
+}  // namespace yokudeki

@@ -8,6 +8,8 @@
 #include "canvas/text/TextLayout.h"
 #include "canvas/text/TextModule.h"
 
+namespace yokudeki {
+
 // Marks the pixels whose centres lie in the cells of a run `length` pixels long.
 void FillCells(const TextPicture& picture, const Frame& frame, double length, double cell,
                std::uint8_t mark);
@@ -16,3 +18,5 @@ void FillCells(const TextPicture& picture, const Frame& frame, double length, do
 // and glyphs too far out to reach it are not rendered at all.
 void BlitGlyphs(const TextPicture& picture, const Face& face, const Layout& layout,
                 const Frame& frame, const CellSize& size, std::uint8_t mark);
+
+}  // namespace yokudeki

@@ -13,6 +13,8 @@
 #include "canvas/text/GlyphBlit.h"
 #include "canvas/text/TextLayout.h"
 
+namespace yokudeki {
+
 // The faces an engine has found and opened so far, kept open until it ends, and the host it
 // tells. The program draws on one thread only, and so does the engine: nothing here is locked.
 class TextEngine::Faces {
@@ -153,3 +155,5 @@ std::optional<TextMetrics> TextEngine::Measure(std::string_view name, int height
   return TextMetrics{face->File().path, face->File().family,     size.cell,     size.em,
                      size.ascent,       size.cell - size.ascent, layout.advance};
 }
+
+}  // namespace yokudeki

@@ -14,6 +14,8 @@
 #include "canvas/text/FaceLookup.h"
 #include "canvas/text/TextModule.h"
 
+namespace yokudeki {
+
 // The cell metrics of a face in pixels for a height, and a text's advance along its baseline.
 struct TextMetrics {
   std::string file;
@@ -51,3 +53,5 @@ class TextEngine {
   class Faces;
   std::unique_ptr<Faces> faces_;
 };
+
+}  // namespace yokudeki

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <memory>
 
+namespace yokudeki {
+
 namespace {
 
 // The extended value nearest to π, over 180: text turns in degrees.
@@ -54,3 +56,5 @@ Frame Frame::At(int x, int y, int escapement, bool vertical) {
   const double sine = static_cast<double>(std::sin(turn));
   return {double(x), double(y), cosine, -sine, sine, cosine, vertical};
 }
+
+}  // namespace yokudeki

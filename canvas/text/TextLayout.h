@@ -8,6 +8,8 @@
 
 #include "canvas/text/Face.h"
 
+namespace yokudeki {
+
 struct PlacedGlyph {
   unsigned glyph;
   double u, v;  // the glyph's origin: u along the baseline, v down across the cell, in pixels
@@ -49,3 +51,5 @@ struct Frame {
     return {base_x, base_y, -across_x, -across_y};
   }
 };
+
+}  // namespace yokudeki

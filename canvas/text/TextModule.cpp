@@ -4,6 +4,8 @@
 
 #include "canvas/text/TextEngine.h"
 
+namespace yokudeki {
+
 namespace {
 
 TextEngine* Make(const TextEngineHost* host) { return new TextEngine(*host); }
@@ -21,3 +23,5 @@ extern "C" __attribute__((visibility("default"))) void yokudeki_text_engine(
     TextEngineCalls* calls) {
   *calls = {&Make, &Draw, &End};
 }
+
+}  // namespace yokudeki

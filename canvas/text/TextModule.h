@@ -17,6 +17,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace yokudeki {
+
 extern "C" {
 
 // Where the engine marks what it draws: `width` × `height` pixels, row after row from the top
@@ -89,3 +91,5 @@ using TextEngineEntry = void (*)(TextEngineCalls* calls);
 
 // The entry point's name, the one symbol the module shows.
 inline constexpr char kTextEntryName[] = "yokudeki_text_engine";
+
+}  // namespace yokudeki

@@ -10,6 +10,8 @@
 
 #include "base/posix/PosixFiles.h"
 
+namespace yokudeki {
+
 void PrepareProcess() {
   std::signal(SIGXFSZ, SIG_IGN);
   for (int descriptor = 0; descriptor <= 2; ++descriptor) {
@@ -61,3 +63,5 @@ CachePlace UserCachePlace() {
   }
   return place;
 }
+
+}  // namespace yokudeki

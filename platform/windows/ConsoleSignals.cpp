@@ -2,6 +2,8 @@
 
 #include <csignal>
 
+namespace yokudeki {
+
 namespace {
 
 DWORD main_thread = 0;
@@ -21,3 +23,5 @@ ConsoleSignals::ConsoleSignals() {
 }
 
 ConsoleSignals::~ConsoleSignals() { SetConsoleCtrlHandler(ConsoleSignal, FALSE); }
+
+}  // namespace yokudeki

@@ -5,6 +5,8 @@
 
 #include "base/windows/Win32.h"
 
+namespace yokudeki {
+
 // The thread message a console event becomes; its wParam is the signal number.
 inline constexpr UINT kConsoleSignal = WM_APP + 1;
 
@@ -16,3 +18,5 @@ class ConsoleSignals {
   ConsoleSignals(const ConsoleSignals&) = delete;
   ConsoleSignals& operator=(const ConsoleSignals&) = delete;
 };
+
+}  // namespace yokudeki

@@ -4,6 +4,9 @@
 #include "base/windows/Win32.h"  // before the other Windows headers, which need it
 #include <dwmapi.h>
 #include <shellscalingapi.h>
+
+namespace yokudeki {
+
 // clang-format on
 
 PrimaryMonitor ReadPrimaryMonitor() {
@@ -26,3 +29,5 @@ bool Composed() {
   BOOL composed = FALSE;
   return SUCCEEDED(DwmIsCompositionEnabled(&composed)) && composed;
 }
+
+}  // namespace yokudeki

@@ -4,6 +4,8 @@
 
 #include "platform/WindowPolicy.h"
 
+namespace yokudeki {
+
 // The primary monitor's work area (the part the taskbar leaves free) and density.
 struct PrimaryMonitor {
   ScreenRect work_area;
@@ -13,3 +15,5 @@ PrimaryMonitor ReadPrimaryMonitor();
 
 // True where the desktop window manager composes the screen.
 bool Composed();
+
+}  // namespace yokudeki

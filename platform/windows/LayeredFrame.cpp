@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace yokudeki {
+
 Dib TakeBackdrop(const RECT& place) {
   Dib backdrop(place.right - place.left, place.bottom - place.top);
   if (!backdrop) return backdrop;
@@ -34,3 +36,5 @@ Dib ComposeFrame(const Bitmap& picture, bool erased, bool layered, Dib& backdrop
   }
   return frame;
 }
+
+}  // namespace yokudeki

@@ -7,6 +7,9 @@
 // Ours before <windows.h>: its macros RGB and SHIFTJIS_CHARSET would rename our own.
 #include "base/Bitmap.h"
 #include "base/windows/Dib.h"
+
+namespace yokudeki {
+
 // clang-format on
 
 // What lies on the screen in `place` now: read before the window shows, it stands for the
@@ -22,3 +25,5 @@ Dib TakeBackdrop(const RECT& place);
 //   it was.
 // Empty if GDI cannot make it.
 Dib ComposeFrame(const Bitmap& picture, bool erased, bool layered, Dib& backdrop);
+
+}  // namespace yokudeki

@@ -17,6 +17,8 @@
 #include "base/windows/Unicode.h"
 #include "base/windows/WindowsPaths.h"
 
+namespace yokudeki {
+
 namespace {
 
 // True when the handle leads somewhere: a file, a pipe or a console.
@@ -148,3 +150,5 @@ bool NamesTheConsole(std::string_view path) {
 
 // Nothing is cached between runs on Windows.
 CachePlace UserCachePlace() { return {}; }
+
+}  // namespace yokudeki

@@ -27,6 +27,8 @@
 #include "platform/windows/Desktop.h"
 #include "platform/windows/LayeredFrame.h"
 
+namespace yokudeki {
+
 namespace {
 
 constexpr wchar_t kClassName[] = L"Yokudeki";
@@ -272,3 +274,5 @@ class Win32Window final : public PictureWindow {
 }  // namespace
 
 std::unique_ptr<PictureWindow> MakePictureWindow() { return std::make_unique<Win32Window>(); }
+
+}  // namespace yokudeki

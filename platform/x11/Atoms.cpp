@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace yokudeki {
+
 Atoms Atoms::Intern(Display* display, int screen) {
   const std::string compositor = "_NET_WM_CM_S" + std::to_string(screen);
   const std::string window_manager = "WM_S" + std::to_string(screen);
@@ -41,3 +43,5 @@ Atoms Atoms::Intern(Display* display, int screen) {
   }
   return atoms;
 }
+
+}  // namespace yokudeki

@@ -2,6 +2,8 @@
 
 #include <X11/Xlib.h>
 
+namespace yokudeki {
+
 // Every atom the window uses, interned in one round trip.
 struct Atoms {
   Atom net_wm_name, utf8_string, motif_wm_hints, wm_delete_window, net_wm_pid, wm_state,
@@ -12,3 +14,5 @@ struct Atoms {
   // manager's, WM_S<screen>.
   static Atoms Intern(Display* display, int screen);
 };
+
+}  // namespace yokudeki

@@ -8,6 +8,8 @@
 #include "base/Translation.h"
 #include "platform/x11/XErrors.h"
 
+namespace yokudeki {
+
 Result<Display*> OpenDisplay() {
   const char* name = std::getenv("DISPLAY");
   if (!name || !*name) {
@@ -24,3 +26,5 @@ Result<Display*> OpenDisplay() {
   }
   return display;
 }
+
+}  // namespace yokudeki

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace yokudeki {
+
 namespace {
 
 // After this long without an event the program is idle.
@@ -34,3 +36,5 @@ Woken WaitForEvents(int connection, int signals,
     return {Woken::Why::kReady, waiting[0].revents, (waiting[1].revents & POLLIN) != 0};
   }
 }
+
+}  // namespace yokudeki

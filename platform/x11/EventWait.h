@@ -7,6 +7,8 @@
 #include <chrono>
 #include <optional>
 
+namespace yokudeki {
+
 struct Woken {
   enum class Why {
     kReady,    // the connection or the signal descriptor has something, as below
@@ -22,3 +24,5 @@ struct Woken {
 // has passed, or, with `idle_work`, 100 ms have gone by without either.
 Woken WaitForEvents(int connection, int signals,
                     std::optional<std::chrono::steady_clock::time_point> deadline, bool idle_work);
+
+}  // namespace yokudeki

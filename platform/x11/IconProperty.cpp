@@ -2,6 +2,8 @@
 
 #include <X11/Xatom.h>
 
+namespace yokudeki {
+
 void SetIconProperty(Display* display, Window window, Atom net_wm_icon,
                      const std::vector<Bitmap>& icons) {
   std::vector<long> data;
@@ -14,3 +16,5 @@ void SetIconProperty(Display* display, Window window, Atom net_wm_icon,
                   reinterpret_cast<const unsigned char*>(data.data()),
                   static_cast<int>(data.size()));
 }
+
+}  // namespace yokudeki

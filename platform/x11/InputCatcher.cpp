@@ -5,6 +5,8 @@
 #include "platform/x11/ManagerHints.h"
 #include "platform/x11/XErrors.h"
 
+namespace yokudeki {
+
 InputCatcher::InputCatcher(Display* display, int screen, const Atoms& atoms, Window picture,
                            ScreenRect where)
     : display_(display), picture_(picture) {
@@ -50,3 +52,5 @@ void InputCatcher::FollowNow(const XEvent& event) {
   XConfigureWindow(display_, catcher_, CWX | CWY | CWSibling | CWStackMode, &changes);
   XMapWindow(display_, catcher_);
 }
+
+}  // namespace yokudeki

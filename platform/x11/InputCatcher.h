@@ -10,6 +10,8 @@
 #include "platform/WindowPolicy.h"
 #include "platform/x11/Atoms.h"
 
+namespace yokudeki {
+
 class InputCatcher {
  public:
   // Makes the catcher over `where` for `picture`, not yet shown, and asks to hear of every
@@ -32,3 +34,5 @@ class InputCatcher {
   Window picture_;
   Window catcher_ = 0;
 };
+
+}  // namespace yokudeki

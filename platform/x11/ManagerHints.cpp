@@ -8,6 +8,8 @@
 
 #include "platform/x11/XErrors.h"
 
+namespace yokudeki {
+
 namespace {
 
 struct XFreer {
@@ -118,3 +120,5 @@ bool Managed(Display* display, Window window, const Atoms& atoms) {
   if (data) XFree(data);
   return found;
 }
+
+}  // namespace yokudeki

@@ -9,6 +9,8 @@
 #include "platform/WindowPolicy.h"
 #include "platform/x11/Atoms.h"
 
+namespace yokudeki {
+
 // An ordinary managed top-level window at `where`, of fixed size, without decorations, with
 // our class, process id and close protocol, and the launch's `startup_id` where there is one.
 // Managed, it keeps focus, stacking, the task list and close requests, where an
@@ -48,3 +50,5 @@ class FrameHinter {
 // True while a window manager looks after `window`: it sets WM_STATE on the windows it
 // manages, and unmaps them itself to minimise them.
 bool Managed(Display* display, Window window, const Atoms& atoms);
+
+}  // namespace yokudeki

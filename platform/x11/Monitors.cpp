@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+namespace yokudeki {
+
 namespace {
 
 bool Contains(const ScreenRect& rect, int x, int y) {
@@ -134,3 +136,5 @@ double ScreenDpi(Display* display) {
   const double dpi = std::strtod(text.c_str() + at + 8, nullptr);
   return dpi > 0 ? dpi : kUsual;
 }
+
+}  // namespace yokudeki

@@ -7,6 +7,8 @@
 #include "platform/WindowPolicy.h"
 #include "platform/x11/Atoms.h"
 
+namespace yokudeki {
+
 struct Monitors {
   // The monitor to centre on: the primary one, where RandR names one; else the one under the
   // pointer, which is where the user is looking; else the whole screen. RandR knows the
@@ -27,3 +29,5 @@ ScreenRect WorkArea(Display* display, int screen, const Atoms& atoms, ScreenRect
 // The density the desktop set for its fonts (Xft.dpi in the resource database), or 96, the
 // density X assumes, where it set none.
 double ScreenDpi(Display* display);
+
+}  // namespace yokudeki

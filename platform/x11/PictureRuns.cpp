@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace yokudeki {
+
 std::vector<XRectangle> MergedDown(const std::vector<XRectangle>& runs) {
   std::vector<XRectangle> merged;
   // The rectangles that end on the row above, from the left.
@@ -69,3 +71,5 @@ PictureRuns RunsOf(const Bitmap& bitmap, int width, int height) {
   }
   return runs;
 }
+
+}  // namespace yokudeki

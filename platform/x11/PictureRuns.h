@@ -13,6 +13,8 @@
 
 #include "base/Bitmap.h"
 
+namespace yokudeki {
+
 struct PictureRuns {
   // Rows from the top and runs from the left, the order (YXBanded) the server takes fastest.
   std::vector<XRectangle> shown;
@@ -29,3 +31,5 @@ PictureRuns RunsOf(const Bitmap& bitmap, int width, int height);
 // `runs`, one row high, rows from the top and runs from the left, with each run that lies
 // exactly below a rectangle's last row, as wide and as far left, made part of it.
 std::vector<XRectangle> MergedDown(const std::vector<XRectangle>& runs);
+
+}  // namespace yokudeki

@@ -1,5 +1,7 @@
 #include "platform/x11/PlaceKeeper.h"
 
+namespace yokudeki {
+
 std::optional<std::pair<int, int>> PlaceKeeper::ShownAt() {
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(display_, window_, &attributes) || attributes.map_state != IsViewable) {
@@ -21,3 +23,5 @@ void PlaceKeeper::Check() {
 }
 
 bool PlaceKeeper::Settled() { return done_ && ShownAt() == std::pair(place_.x, place_.y); }
+
+}  // namespace yokudeki

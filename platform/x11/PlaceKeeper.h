@@ -7,6 +7,8 @@
 
 #include "platform/WindowPolicy.h"
 
+namespace yokudeki {
+
 // Puts the window back where it was asked to be, once, after a window manager placed it. Window
 // managers place a new window's frame at the asked position, which for a window without
 // decorations is the window's own; one that keeps room for decorations it does not draw (i3)
@@ -30,3 +32,5 @@ class PlaceKeeper {
   ScreenRect place_;
   bool done_ = false;
 };
+
+}  // namespace yokudeki

@@ -11,6 +11,8 @@
 #include "platform/x11/PictureRuns.h"
 #include "platform/x11/XErrors.h"
 
+namespace yokudeki {
+
 namespace {
 
 // What the window paints where the program leaves the background to it.
@@ -184,3 +186,5 @@ void RenderTarget::Paint(int x, int y, int width, int height, bool erased) {
   XRenderComposite(display_, op, source_, None, shown_part_ ? shown_part_ : whole_window_, x, y, 0,
                    0, x, y, w, h);
 }
+
+}  // namespace yokudeki

@@ -17,6 +17,8 @@
 #include "base/Result.h"
 #include "platform/WindowPolicy.h"
 
+namespace yokudeki {
+
 // The kind of window: the screen's own visual, or a 32-bit one with alpha for a compositor.
 struct Surface {
   Visual* visual = nullptr;
@@ -81,3 +83,5 @@ class RenderTarget {
   Picture source_ = 0, shown_part_ = 0, whole_window_ = 0;
   GC copy_gc_ = nullptr;
 };
+
+}  // namespace yokudeki

@@ -5,6 +5,8 @@
 
 #include "base/posix/Signals.h"
 
+namespace yokudeki {
+
 SignalFd::SignalFd() {
   sigset_t handled;
   sigemptyset(&handled);
@@ -28,3 +30,5 @@ std::optional<int> SignalFd::ReadSignal() {
   if (read(descriptor_, &info, sizeof info) != sizeof info) return std::nullopt;
   return static_cast<int>(info.ssi_signo);
 }
+
+}  // namespace yokudeki

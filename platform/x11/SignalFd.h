@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace yokudeki {
+
 class SignalFd {
  public:
   // Blocks the signals that are not ignored and reads them from a new signalfd; where none can
@@ -27,3 +29,5 @@ class SignalFd {
   int descriptor_ = -1;
   sigset_t previous_mask_{};
 };
+
+}  // namespace yokudeki

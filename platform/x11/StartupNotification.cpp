@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace yokudeki {
+
 std::string TakeStartupId() {
   const char* startup = std::getenv("DESKTOP_STARTUP_ID");
   if (!startup || !*startup) return {};
@@ -31,3 +33,5 @@ void EndStartup(Display* display, Window window, const Atoms& atoms, const std::
   }
   XFlush(display);
 }
+
+}  // namespace yokudeki

@@ -9,6 +9,8 @@
 
 #include "platform/x11/Atoms.h"
 
+namespace yokudeki {
+
 // The launch's id, taken out of the environment: it is ours alone, not for programs we might
 // start. Empty when there is none.
 std::string TakeStartupId();
@@ -17,3 +19,5 @@ std::string TakeStartupId();
 // the root window, in pieces of 20 bytes, the first of type _NET_STARTUP_INFO_BEGIN, the
 // terminating NUL included.
 void EndStartup(Display* display, Window window, const Atoms& atoms, const std::string& id);
+
+}  // namespace yokudeki

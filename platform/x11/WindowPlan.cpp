@@ -6,6 +6,8 @@
 
 #include "platform/x11/Monitors.h"
 
+namespace yokudeki {
+
 namespace {
 
 // What the display tells about how its windows can show the desktop through them.
@@ -38,3 +40,5 @@ WindowPlan PlanWindow(Display* display, int screen, const Atoms& atoms, int widt
       SurfaceFor(display, screen, choice.mode == Transparency::kAlpha ? argb_visual : nullptr);
   return {choice, place, surface};
 }
+
+}  // namespace yokudeki

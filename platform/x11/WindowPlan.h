@@ -12,6 +12,8 @@
 #include "platform/x11/Atoms.h"
 #include "platform/x11/RenderTarget.h"
 
+namespace yokudeki {
+
 struct WindowPlan {
   TransparencyChoice choice;
   WindowPlace place;
@@ -22,3 +24,5 @@ struct WindowPlan {
 // the user asked for (`scale` unset: the screen's).
 WindowPlan PlanWindow(Display* display, int screen, const Atoms& atoms, int width, int height,
                       Transparency transparency, std::optional<int> scale);
+
+}  // namespace yokudeki

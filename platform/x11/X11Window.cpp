@@ -38,6 +38,8 @@
 #include "platform/x11/WindowPlan.h"
 #include "platform/x11/XErrors.h"
 
+namespace yokudeki {
+
 namespace {
 
 class X11Window final : public PictureWindow {
@@ -297,3 +299,5 @@ class X11Window final : public PictureWindow {
 }  // namespace
 
 std::unique_ptr<PictureWindow> MakePictureWindow() { return std::make_unique<X11Window>(); }
+
+}  // namespace yokudeki

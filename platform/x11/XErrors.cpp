@@ -9,6 +9,8 @@
 
 #include "base/Translation.h"
 
+namespace yokudeki {
+
 namespace {
 
 int last_error = 0;
@@ -67,3 +69,5 @@ HarmlessRequests::~HarmlessRequests() {
   if (harmless.size() == 16) harmless.erase(harmless.begin());
   harmless.push_back({first_, NextRequest(display_) - 1});
 }
+
+}  // namespace yokudeki

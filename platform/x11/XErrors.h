@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+namespace yokudeki {
+
 // Sets Xlib's handlers, before the display is opened: protocol errors are remembered; a
 // connection lost inside an Xlib call ends the program at once with our one line and status
 // 1, since Xlib would end it anyway. A server that goes away while a request is written makes
@@ -39,3 +41,5 @@ class HarmlessRequests {
   Display* display_;
   unsigned long first_;
 };
+
+}  // namespace yokudeki

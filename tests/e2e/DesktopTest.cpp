@@ -20,6 +20,8 @@
 // Last: Xutil.h defines macros that clash with GoogleTest's names.
 #include <X11/Xutil.h>
 
+namespace yokudeki {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -400,3 +402,5 @@ TEST(IdentityTest, TheWindowCarriesItsIconClassAndLaunch) {
 }
 
 }  // namespace
+
+}  // namespace yokudeki

@@ -9,6 +9,8 @@
 
 #include "canvas/png/Png.h"
 
+namespace yokudeki {
+
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 
@@ -102,3 +104,5 @@ bool CompositorRuns(const XServer& server) {
   Display* display = server.Connection();
   return XGetSelectionOwner(display, XInternAtom(display, "_NET_WM_CM_S0", False)) != None;
 }
+
+}  // namespace yokudeki

@@ -13,6 +13,8 @@
 #include "tests/TestSupport.h"
 #include "tests/e2e/XServer.h"
 
+namespace yokudeki {
+
 inline constexpr char kProgram[] = YOKUDEKI_PROGRAM;
 
 // Generous for a loaded machine and the sanitizer build: the waits end as soon as they can.
@@ -65,3 +67,5 @@ void SendClientMessage(Display* display, Window destination, Window window, cons
 
 // The whole contents of a file.
 std::string Slurp(const std::filesystem::path& path);
+
+}  // namespace yokudeki

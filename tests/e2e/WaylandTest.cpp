@@ -21,6 +21,8 @@
 #include "tests/e2e/ScreenChecks.h"
 #include "tests/e2e/XServer.h"
 
+namespace yokudeki {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -225,3 +227,5 @@ TEST_F(WestonTest, TheDesktopShowsThroughTheWhiteAndAClickAnywhereEndsIt) {
 }
 
 }  // namespace
+
+}  // namespace yokudeki

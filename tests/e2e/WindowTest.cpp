@@ -14,6 +14,8 @@
 #include "tests/e2e/ScreenChecks.h"
 #include "tests/e2e/XServer.h"
 
+namespace yokudeki {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -454,3 +456,5 @@ TEST(SoakTest, TwoHundredStartsAndClicks) {
 }
 
 }  // namespace
+
+}  // namespace yokudeki

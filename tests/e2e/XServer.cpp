@@ -21,6 +21,8 @@
 
 extern char** environ;
 
+namespace yokudeki {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -284,7 +286,7 @@ Client::~Client() {
 
 std::optional<int> Client::WaitForExit(std::chrono::milliseconds timeout) {
   reaped_ = true;
-  return ::WaitForExit(pid_, timeout);
+  return yokudeki::WaitForExit(pid_, timeout);
 }
 
 std::optional<int> WaitForExit(pid_t pid, std::chrono::milliseconds timeout) {
@@ -298,3 +300,5 @@ std::optional<int> WaitForExit(pid_t pid, std::chrono::milliseconds timeout) {
   waitpid(pid, &status, 0);
   return std::nullopt;
 }
+
+}  // namespace yokudeki

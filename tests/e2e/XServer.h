@@ -13,6 +13,8 @@
 
 #include "base/Bitmap.h"
 
+namespace yokudeki {
+
 // The root window's pattern: 8 × 8 squares of two colours the pictures never use.
 TColor RootPattern(int x, int y);
 
@@ -91,3 +93,5 @@ std::optional<ShownWindow> WaitForWindow(const XServer& server, pid_t pid,
 // Waits for a process to end; its wait status, or nullopt after `timeout` (the process is then
 // killed).
 std::optional<int> WaitForExit(pid_t pid, std::chrono::milliseconds timeout);
+
+}  // namespace yokudeki

@@ -11,6 +11,8 @@
 #include "canvas/lettering/CacheFile.h"
 #include "canvas/lettering/TextCache.h"
 
+namespace yokudeki {
+
 namespace {
 
 // Stops the run, as a sanitizer would, where lettering lies outside the picture of its key.
@@ -46,3 +48,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   return 0;
 }
+
+}  // namespace yokudeki

@@ -10,6 +10,8 @@
 
 #include "canvas/lettering/ModuleFile.h"
 
+namespace yokudeki {
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const int file = memfd_create("module", MFD_CLOEXEC);
   if (file < 0 || ftruncate(file, 0) != 0 || pwrite(file, data, size, 0) != ssize_t(size)) {
@@ -21,3 +23,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       OpenModuleFile("/proc/self/fd/" + std::to_string(file), kIdentity, 0x12345678u);
   return 0;
 }
+
+}  // namespace yokudeki

@@ -21,6 +21,8 @@
 #include "tests/e2e/ScreenChecks.h"
 #include "tests/e2e/XServer.h"
 
+namespace yokudeki {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -728,3 +730,5 @@ TEST_F(WindowsWindowTest, WithoutAConsoleAWarningHoldsNothingBack) {
 }
 
 }  // namespace
+
+}  // namespace yokudeki
