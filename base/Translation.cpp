@@ -10,7 +10,7 @@
 #include <libintl.h>
 #include <sys/stat.h>
 
-#include "base/posix/PosixFiles.h"
+#include "base/linux/PosixFiles.h"
 #endif
 
 namespace yokudeki {

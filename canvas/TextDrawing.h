@@ -28,7 +28,7 @@ struct TextWarning {
 
 struct TextSettings {
   // The folder where the text drawing keeps, between runs, which font file each face name
-  // resolved to and the lettering it drew, in the user's `home` (base/posix/PrivateFolder.h);
+  // resolved to and the lettering it drew, in the user's `home` (base/linux/PrivateFolder.h);
   // empty for nowhere. Only Linux's text keeps such a cache; GDI finds its faces and draws its
   // text by itself.
   std::string cache_folder = {};

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "base/FileReplacement.h"
-#include "base/posix/TemporaryFile.h"
+#include "base/linux/TemporaryFile.h"
 #include "tests/TestSupport.h"
 
 namespace yokudeki {

@@ -8,7 +8,7 @@
 
 #include "base/Bitmap.h"
 #include "base/Memory.h"
-#include "base/posix/LargePages.h"
+#include "base/linux/LargePages.h"
 
 namespace yokudeki {
 

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/posix/PrivateFolder.h"
+#include "base/linux/PrivateFolder.h"
 #include "tests/TestSupport.h"
 
 namespace yokudeki {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "base/Result.h"
-#include "base/posix/PosixFiles.h"
+#include "base/linux/PosixFiles.h"
 #include "canvas/text/TextModule.h"
 
 namespace yokudeki {

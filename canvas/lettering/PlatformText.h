@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "base/Bitmap.h"
-#include "base/posix/PrivateFolder.h"
+#include "base/linux/PrivateFolder.h"
 #include "canvas/Font.h"
 #include "canvas/TextDrawing.h"
 #include "canvas/TextWarnings.h"

@@ -3,7 +3,7 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
-#include "base/posix/Signals.h"
+#include "base/linux/Signals.h"
 
 namespace yokudeki {
 

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "base/Translation.h"
-#include "base/posix/PosixFiles.h"
+#include "base/linux/PosixFiles.h"
 #include "platform/Window.h"
 #include "platform/WindowPolicy.h"
 #include "platform/x11/Atoms.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/posix/PosixFiles.h"
+#include "base/linux/PosixFiles.h"
 
 namespace yokudeki {
 

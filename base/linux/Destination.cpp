@@ -1,4 +1,4 @@
-#include "base/posix/Destination.h"
+#include "base/linux/Destination.h"
 
 #include <fcntl.h>
 #include <linux/magic.h>

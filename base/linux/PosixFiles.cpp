@@ -1,4 +1,4 @@
-#include "base/posix/PosixFiles.h"
+#include "base/linux/PosixFiles.h"
 
 #include <cerrno>
 #include <cstring>

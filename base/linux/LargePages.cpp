@@ -1,4 +1,4 @@
-#include "base/posix/LargePages.h"
+#include "base/linux/LargePages.h"
 
 #include <algorithm>
 #include <charconv>

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "base/posix/LargePages.h"
-#include "base/posix/PosixFiles.h"
+#include "base/linux/LargePages.h"
+#include "base/linux/PosixFiles.h"
 
 namespace yokudeki {
 

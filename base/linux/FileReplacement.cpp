@@ -13,9 +13,9 @@
 
 #include "base/Quote.h"
 #include "base/Translation.h"
-#include "base/posix/Destination.h"
-#include "base/posix/PosixFiles.h"
-#include "base/posix/TemporaryFile.h"
+#include "base/linux/Destination.h"
+#include "base/linux/PosixFiles.h"
+#include "base/linux/TemporaryFile.h"
 
 namespace yokudeki {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/Result.h"
-#include "base/posix/PosixFiles.h"
+#include "base/linux/PosixFiles.h"
 
 namespace yokudeki {
 

@@ -1,4 +1,4 @@
-#include "base/posix/Signals.h"
+#include "base/linux/Signals.h"
 
 namespace yokudeki {
 

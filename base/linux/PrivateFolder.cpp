@@ -1,4 +1,4 @@
-#include "base/posix/PrivateFolder.h"
+#include "base/linux/PrivateFolder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "base/posix/TemporaryFile.h"
+#include "base/linux/TemporaryFile.h"
 
 namespace yokudeki {
 

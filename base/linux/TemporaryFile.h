@@ -13,7 +13,7 @@
 #include <string>
 
 #include "base/Result.h"
-#include "base/posix/Signals.h"
+#include "base/linux/Signals.h"
 
 namespace yokudeki {
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/posix/PosixFiles.h"
+#include "base/linux/PosixFiles.h"
 
 namespace yokudeki {
 

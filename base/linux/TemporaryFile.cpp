@@ -1,4 +1,4 @@
-#include "base/posix/TemporaryFile.h"
+#include "base/linux/TemporaryFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <random>
 
-#include "base/posix/PosixFiles.h"
+#include "base/linux/PosixFiles.h"
 
 namespace yokudeki {
 
