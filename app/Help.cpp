@@ -1,7 +1,10 @@
 #include "app/Help.h"
 
+#include <string>
+
 #include "app/Version.h"
 #include "base/Translation.h"
+#include "form/Figures.h"
 
 namespace yokudeki {
 
@@ -63,6 +66,15 @@ PlatformLines PlatformOptionLines() {
 #endif
 }
 
+// The figures, one a line, in the column of the descriptions: "    0 crown".
+std::string FigureLines() {
+  std::string lines;
+  for (int number = 0; number < kFigureCount; ++number) {
+    lines += Format("                            %d %s\n", number, _(kFigures[number].name));
+  }
+  return lines;
+}
+
 // Every option with what it does, each platform's own lines among those both share.
 std::string OptionLines() {
   const PlatformLines own = PlatformOptionLines();
@@ -71,8 +83,7 @@ std::string OptionLines() {
   const char* seed_and_figure =
       _(R"(  -s, --seed=MS           choose the figure as at this millisecond of the day
                           (0 to 86399999) instead of now
-  -f, --figure=N          draw figure N: 0 crown, 1 cherry blossom, 2 spiral
-                          flower, 3 flower ring
+  -f, --figure=N          draw figure N instead of a random one:
 )");
   const char* timeout =
       _(R"(  -t, --timeout=SECONDS   close the picture by itself after SECONDS (more than
@@ -82,8 +93,8 @@ std::string OptionLines() {
   const char* help_and_version = _(R"(  -h, --help              show this help and exit
   -V, --version           show the version and exit
 )");
-  return std::string(own.output) + seed_and_figure + own.transparency + timeout + own.scale +
-         help_and_version;
+  return std::string(own.output) + seed_and_figure + FigureLines() + own.transparency + timeout +
+         own.scale + help_and_version;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/Translation.h"
+#include "form/Figures.h"
 #include "platform/Clock.h"
 #include "platform/WindowPolicy.h"
 
@@ -102,11 +103,21 @@ Outcome TakeSeed(std::string_view value, Options& options) {
   return {};
 }
 
+// The figures' numbers with their names: "0 (crown), 1 (cherry blossom), …".
+std::string NumberedFigures() {
+  std::string list;
+  for (int number = 0; number < kFigureCount; ++number) {
+    if (number > 0) list += _(", ");
+    list += Format(_("%d (%s)"), number, _(kFigures[number].name));
+  }
+  return list;
+}
+
 Outcome TakeFigure(std::string_view value, Options& options) {
   const auto figure = ParseInteger<int>(value);
-  if (!figure || *figure < 0 || *figure > 3) {
-    return Failure{Format(_("--figure takes 0 (crown), 1 (blossom), 2 or 3 (flower marks), not %s"),
-                          Quoted(value).c_str())};
+  if (!figure || *figure < 0 || *figure >= kFigureCount) {
+    return Failure{Format(_("--figure takes the number of a figure, %s; not %s"),
+                          NumberedFigures().c_str(), Quoted(value).c_str())};
   }
   options.figure = figure;
   return {};

@@ -21,6 +21,9 @@ const char* Translate(const char* message);
 #else
 #define _(text) (text)
 #endif
+// Marks `text` for translation where it is written down, as in a table; _() translates it
+// where it is shown.
+#define N_(text) text
 
 // Messages are to be in the user's language, taken from the environment (LANGUAGE, LC_ALL,
 // LC_MESSAGES, LANG), with our translations found in ../share/locale beside the program, so a

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "form/Figures.h"
+
 namespace yokudeki {
 
 TCanvas& TImage::Canvas() {
@@ -30,7 +32,7 @@ void TForm5::SetClientHeight(int height) {
 
 void TForm5::FormActivate(TObject*) {
   random_.SeedFrom(clock_);
-  int figure = random_.DrawBelow(4);
+  int figure = random_.DrawBelow(kFigureCount);
   if (figure_override_) figure = *figure_override_;
   Caption = std::to_string(figure);
   SetClientHeight(450);
@@ -43,20 +45,9 @@ void TForm5::FormActivate(TObject*) {
   canvas.Brush.SetColor(clWhite);
   canvas.Rectangle(0, 0, ClientWidth(), ClientHeight());
 
-  switch (std::stoi(Caption)) {
-    case 0:
-      DrawCrown(canvas, ClientHeight());
-      break;
-    case 1:
-      DrawBlossom(canvas, ClientHeight());
-      break;
-    case 2:
-      DrawFlowerSpiral(canvas, ClientHeight());
-      break;
-    case 3:
-      DrawFlowerRing(canvas, ClientHeight());
-      break;
-  }
+  // The figure goes by way of the Caption, as the form always had it.
+  const int drawn = std::stoi(Caption);
+  if (drawn >= 0 && drawn < kFigureCount) (this->*kFigures[drawn].draw)(canvas, ClientHeight());
   Image1.Transparent = true;
 }
 

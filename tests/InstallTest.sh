@@ -49,8 +49,9 @@ help_options=$(LANGUAGE=en "$scratch/usr/bin/yokudeki" --help |
 # Bash completion where bash-completion finds it: the completions for a command line whose last
 # word is being completed ("=" standing apart, as bash splits it).
 completion="$scratch/usr/share/bash-completion/completions/yokudeki"
+# The installed program on the PATH, as the completion finds it to ask it for its figures.
 complete_words() {
-  bash -c '
+  PATH="$scratch/usr/bin:$PATH" bash -c '
     source /usr/share/bash-completion/bash_completion
     source "$0"
     COMP_WORDS=("$@"); COMP_CWORD=$(( ${#COMP_WORDS[@]} - 1 ))

@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/Help.h"
 #include "app/Options.h"
 #include "canvas/png/Png.h"
+#include "form/Figures.h"
 #include "tests/TestSupport.h"
 
 namespace yokudeki {
@@ -66,6 +68,20 @@ TEST(OptionsTest, GoodCommandLines) {
   EXPECT_EQ(Parse({"-f", "3"}).options.figure, 3);
 }
 
+TEST(OptionsTest, TheFiguresAreThoseOfTheTable) {
+  // Every figure of the table is taken, and named in the help; the number after the last is not.
+  for (int figure = 0; figure < kFigureCount; ++figure) {
+    const ParsedOptions parsed = Parse({"--figure", std::to_string(figure)});
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.figure, figure);
+    EXPECT_NE(UsageText().find(std::string(28, ' ') + std::to_string(figure) + " " +
+                               kFigures[figure].name + "\n"),
+              std::string::npos)
+        << kFigures[figure].name;
+  }
+  EXPECT_NE(Parse({"--figure", std::to_string(kFigureCount)}).error, "");
+}
+
 TEST(OptionsTest, BadCommandLines) {
   static const std::string kLong(100'000, 'a');
   struct Case {
@@ -81,10 +97,15 @@ TEST(OptionsTest, BadCommandLines) {
       {{"--output"}, "option '--output' requires an argument"},
       {{"-o"}, "option requires an argument -- 'o'"},
       {{"--output="}, "option --output needs a file name"},
-      {{"--figure", "7"}, "--figure takes 0 (crown), 1 (blossom), 2 or 3 (flower marks), not '7'"},
-      {{"--figure=-1"}, "--figure takes 0 (crown), 1 (blossom), 2 or 3 (flower marks), not '-1'"},
+      {{"--figure", "4"},
+       "--figure takes the number of a figure, 0 (crown), 1 (cherry blossom), 2 (spiral flower), 3 "
+       "(flower ring); not '4'"},
+      {{"--figure=-1"},
+       "--figure takes the number of a figure, 0 (crown), 1 (cherry blossom), 2 (spiral flower), 3 "
+       "(flower ring); not '-1'"},
       {{"--figure", "1x"},
-       "--figure takes 0 (crown), 1 (blossom), 2 or 3 (flower marks), not '1x'"},
+       "--figure takes the number of a figure, 0 (crown), 1 (cherry blossom), 2 (spiral flower), 3 "
+       "(flower ring); not '1x'"},
       {{"--seed", "-1"}, "--seed takes a millisecond of the day, 0 to 86399999, not '-1'"},
       {{"--seed", "86400000"},
        "--seed takes a millisecond of the day, 0 to 86399999, not '86400000'"},

@@ -189,7 +189,7 @@ TEST_F(ProgramTest, ErrorsGiveOneLineAndTheRightExitCode) {
     int exit_code;
     std::string message;
   } cases[] = {
-      {"--figure 7 --output x.png", 2, "--figure takes 0"},
+      {"--figure 7 --output x.png", 2, "--figure takes the number of a figure, 0 (crown)"},
       {"--seed -1", 2, "--seed takes a millisecond of the day"},
       {"--bogus", 2, "unrecognized option '--bogus'"},
       {"--output", 2, "option '--output' requires an argument"},

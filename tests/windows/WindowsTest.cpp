@@ -234,7 +234,8 @@ TEST_F(WindowsProgramTest, OptionsMessagesAndExitCodesAreThoseOfLinux) {
     std::string err;
   } cases[] = {
       {"--figure 7", 2,
-       "yokudeki: --figure takes 0 (crown), 1 (blossom), 2 or 3 (flower marks), not '7'\n"
+       "yokudeki: --figure takes the number of a figure, 0 (crown), 1 (cherry blossom), 2 (spiral "
+       "flower), 3 (flower ring); not '7'\n"
        "Try 'yokudeki --help' for more information.\n"},
       {"--help=yes", 2,
        "yokudeki: option '--help' doesn't allow an argument\n"
