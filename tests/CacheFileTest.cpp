@@ -36,7 +36,7 @@ TEST(CacheFileTest, WhatItWritesItReadsBackAndNeverMoreThanItWouldRead) {
   TextCache cache;
   cache.BeforeDrawing();
   cache.RememberLettering(KeyOf(0), kFont, Many(3));
-  std::optional<std::string> bytes = cache.Changed();
+  std::optional<std::string> bytes = cache.TakeChanges();
   ASSERT_TRUE(bytes);
   TextCache read(bytes);
   ASSERT_NE(read.FindLettering(KeyOf(0)), nullptr);
@@ -48,7 +48,7 @@ TEST(CacheFileTest, WhatItWritesItReadsBackAndNeverMoreThanItWouldRead) {
   constexpr int kSpans = 500'000 / 12;
   for (int n = 1; n <= 40; ++n) cache.RememberLettering(KeyOf(n), kFont, Many(kSpans));
   cache.RememberFace("F", {kFont, 0, "IPAPGothic"});
-  bytes = cache.Changed();
+  bytes = cache.TakeChanges();
   ASSERT_TRUE(bytes);
   EXPECT_LE(bytes->size(), TextCache::kLargestFile);
   EXPECT_GT(bytes->size(), TextCache::kLargestFile - 600'000);
@@ -93,7 +93,7 @@ TEST(CacheFileTest, EveryMemberOfTheKeyTellsKeysApartAndComesBack) {
     lettering.glyphs.push_back({0, 0, static_cast<std::int32_t>(i + 1)});
     cache.RememberLettering(keys[i], kFont, lettering);
   }
-  const TextCache read(cache.Changed());
+  const TextCache read(cache.TakeChanges());
   for (std::size_t i = 0; i < keys.size(); ++i) {
     SCOPED_TRACE(i);
     const std::optional<std::vector<std::string>> fields = KeyFields(keys[i]);

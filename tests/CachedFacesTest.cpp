@@ -31,7 +31,7 @@ std::string CacheWith(const RememberedFace& face) {
   TextCache cache;
   cache.BeforeDrawing();
   cache.RememberFace("F", face);
-  return cache.Changed().value_or("");
+  return cache.TakeChanges().value_or("");
 }
 
 // A cache file holding just `fields` as a record, under today's font set-up.
@@ -44,14 +44,14 @@ TEST_F(CachedFacesTest, ARememberedFaceIsFoundAgainUntilItsFileChanges) {
   fs::copy_file(kFont, font);
   TextCache cache;
   EXPECT_FALSE(cache.FindFace("ＭＳ Ｐゴシック"));
-  EXPECT_FALSE(cache.Changed());
+  EXPECT_FALSE(cache.TakeChanges());
   cache.BeforeDrawing();
   cache.RememberFace("ＭＳ Ｐゴシック", {font.string(), 0, "IPAPGothic"});
   cache.RememberFace("Other", {font.string(), 0, "IPAPGothic"});
   // As the next run reads it back.
-  const std::optional<std::string> bytes = cache.Changed();
+  const std::optional<std::string> bytes = cache.TakeChanges();
   ASSERT_TRUE(bytes);
-  EXPECT_FALSE(cache.Changed()) << "written once";
+  EXPECT_FALSE(cache.TakeChanges()) << "written once";
   TextCache next(bytes);
   const std::optional<RememberedFace> found = next.FindFace("ＭＳ Ｐゴシック");
   ASSERT_TRUE(found);
@@ -178,14 +178,14 @@ TEST_F(CachedFacesTest, AFontChangeWhileDrawingIsNotRecordedAsTheSetUpOfWhatWasD
   cache.RememberFace("F", {kFont, 0, "IPAPGothic"});
   fs::copy_file(kFont, fonts / "new.ttf");
   fs::last_write_time(fonts, fs::last_write_time(fonts) + std::chrono::seconds(2));
-  const std::optional<std::string> bytes = cache.Changed();
+  const std::optional<std::string> bytes = cache.TakeChanges();
   ASSERT_TRUE(bytes);
   EXPECT_FALSE(TextCache(*bytes).FindFace("F"));
   // Without a change, the same steps are found again.
   TextCache again;
   again.BeforeDrawing();
   again.RememberFace("F", {kFont, 0, "IPAPGothic"});
-  EXPECT_TRUE(TextCache(*again.Changed()).FindFace("F"));
+  EXPECT_TRUE(TextCache(*again.TakeChanges()).FindFace("F"));
   unsetenv("XDG_DATA_HOME");
 }
 

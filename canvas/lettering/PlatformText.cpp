@@ -88,7 +88,7 @@ void PlatformText::Draw(Bitmap& bitmap, int x, int y, std::string_view text, con
 
 void PlatformText::SaveCache() {
   try {
-    const std::optional<std::string> bytes = cache_ ? cache_->Changed() : std::nullopt;
+    const std::optional<std::string> bytes = cache_ ? cache_->TakeChanges() : std::nullopt;
     if (!bytes) return;
     if (const PrivateFolder* folder = Folder(true)) {
       // A cache that cannot be written is only slower next time: failure is quiet.

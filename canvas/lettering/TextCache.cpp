@@ -13,10 +13,26 @@ namespace yokudeki {
 
 namespace {
 
-// A face record's fields: "face", the name asked for, the file's path, the face's number in it,
-// its family and the file's stamp. A lettering record's: "lettering", the font file's path and
-// stamp, the number of cell spans, then the key's fields; its data the cell spans, then the
-// glyph spans, three 32-bit little-endian numbers each.
+// The fields of each kind of record, in their order: the one list that writing a record and
+// reading it both go by. A lettering record's key takes the fields from kLetteringKey on
+// (LetteringKey.h); its data are the cell spans, then the glyph spans, three 32-bit
+// little-endian numbers each.
+enum FaceField : std::size_t {
+  kFaceKind,    // "face"
+  kFaceName,    // the face name asked for
+  kFacePath,    // the font file's path
+  kFaceIndex,   // the face's number in the file
+  kFaceFamily,  // its family
+  kFaceStamp,   // the file's identity, size and time
+  kFaceFields
+};
+enum LetteringField : std::size_t {
+  kLetteringKind,   // "lettering"
+  kLetteringFile,   // the font file's path
+  kLetteringStamp,  // its identity, size and time
+  kLetteringCells,  // the number of cell spans
+  kLetteringKey
+};
 constexpr char kFaceRecord[] = "face";
 constexpr char kLetteringRecord[] = "lettering";
 constexpr std::size_t kMostFaces = 16;
@@ -97,25 +113,31 @@ TextCache::TextCache(std::optional<std::string> bytes) {
 void TextCache::AddRecord(const CacheRecord& record,
                           std::map<std::string, std::string>& stamps_now) {
   const std::vector<std::string>& fields = record.fields;
-  if (fields.size() == 6 && fields[0] == kFaceRecord && faces_.size() < kMostFaces) {
-    const auto index = ParseCount(fields[3], 0xFFFF);
-    if (!index || fields[2].empty() || fields[2].front() != '/') return;
-    faces_.push_back({fields[1], {fields[2], static_cast<int>(*index), fields[4]}, fields[5]});
-  } else if (fields.size() > 4 && fields[0] == kLetteringRecord && drawn_.size() < kMostDrawn) {
-    const std::optional<LetteringKey> key = KeyFromFields(std::span(fields).subspan(4));
-    const auto cells = ParseCount(fields[3], record.data.size() / kSpanBytes);
+  if (fields.size() == kFaceFields && fields[kFaceKind] == kFaceRecord &&
+      faces_.size() < kMostFaces) {
+    const auto index = ParseCount(fields[kFaceIndex], 0xFFFF);
+    const std::string& path = fields[kFacePath];
+    if (!index || path.empty() || path.front() != '/') return;
+    faces_.push_back({fields[kFaceName],
+                      {path, static_cast<int>(*index), fields[kFaceFamily]},
+                      fields[kFaceStamp]});
+  } else if (fields.size() > kLetteringKey && fields[kLetteringKind] == kLetteringRecord &&
+             drawn_.size() < kMostDrawn) {
+    const std::optional<LetteringKey> key = KeyFromFields(std::span(fields).subspan(kLetteringKey));
+    const auto cells = ParseCount(fields[kLetteringCells], record.data.size() / kSpanBytes);
     if (!key || !cells) return;
     // A record whose font file is not as it was is of no use: left out, the file being looked
     // at once for all the records it drew.
-    auto [stamp, first] = stamps_now.try_emplace(fields[1]);
-    if (first) stamp->second = StatStamp(fields[1]);
-    if (fields[1].empty() || stamp->second != fields[2]) return;
+    const std::string& file = fields[kLetteringFile];
+    auto [stamp, first] = stamps_now.try_emplace(file);
+    if (first) stamp->second = StatStamp(file);
+    if (file.empty() || stamp->second != fields[kLetteringStamp]) return;
     const std::string_view data = record.data;
     auto cell_spans = ReadSpans(data.substr(0, *cells * kSpanBytes), key->width, key->height);
     auto glyph_spans = ReadSpans(data.substr(*cells * kSpanBytes), key->width, key->height);
     if (!cell_spans || !glyph_spans) return;
     drawn_.push_back(
-        {*key, fields[1], fields[2], {std::move(*cell_spans), std::move(*glyph_spans)}});
+        {*key, file, fields[kLetteringStamp], {std::move(*cell_spans), std::move(*glyph_spans)}});
   }
 }
 
@@ -153,7 +175,7 @@ void TextCache::BeforeDrawing() {
   if (!set_up_) set_up_ = ReadFontSetUp();
 }
 
-std::optional<std::string> TextCache::Changed() {
+std::optional<std::string> TextCache::TakeChanges() {
   // Nothing is remembered but after BeforeDrawing, which noted the set-up.
   if (!changed_ || !set_up_) return std::nullopt;
   changed_ = false;
@@ -161,9 +183,11 @@ std::optional<std::string> TextCache::Changed() {
   for (const Drawn& drawn : drawn_) {
     std::optional<std::vector<std::string>> key = KeyFields(drawn.key);
     if (!key) continue;
-    CacheRecord record{{kLetteringRecord, drawn.face_file, drawn.face_stamp,
-                        std::to_string(drawn.lettering.cells.size())},
-                       {}};
+    CacheRecord record{std::vector<std::string>(kLetteringKey), {}};
+    record.fields[kLetteringKind] = kLetteringRecord;
+    record.fields[kLetteringFile] = drawn.face_file;
+    record.fields[kLetteringStamp] = drawn.face_stamp;
+    record.fields[kLetteringCells] = std::to_string(drawn.lettering.cells.size());
     record.fields.insert(record.fields.end(), key->begin(), key->end());
     WriteSpans(record.data, drawn.lettering.cells);
     WriteSpans(record.data, drawn.lettering.glyphs);
@@ -171,9 +195,14 @@ std::optional<std::string> TextCache::Changed() {
   }
   // The faces last, as the newest: the few bytes they take are always kept.
   for (const Face& face : faces_) {
-    records.push_back({{kFaceRecord, face.name, face.face.path, std::to_string(face.face.index),
-                        face.face.family, face.file_stamp},
-                       {}});
+    CacheRecord record{std::vector<std::string>(kFaceFields), {}};
+    record.fields[kFaceKind] = kFaceRecord;
+    record.fields[kFaceName] = face.name;
+    record.fields[kFacePath] = face.face.path;
+    record.fields[kFaceIndex] = std::to_string(face.face.index);
+    record.fields[kFaceFamily] = face.face.family;
+    record.fields[kFaceStamp] = face.file_stamp;
+    records.push_back(std::move(record));
   }
   return WriteCacheFile(*set_up_, records, kLargestFile);
 }

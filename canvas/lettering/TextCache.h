@@ -58,9 +58,10 @@ class TextCache {
   // under the set-up it was drawn with, never under one that a font change meanwhile brought.
   void BeforeDrawing();
 
-  // The bytes for the cache file, when something was remembered since it was read: the newest
-  // records that fit in kLargestFile.
-  std::optional<std::string> Changed();
+  // The bytes for the cache file, when something was remembered since it was read or last
+  // taken: the newest records that fit in kLargestFile. Taking them clears the mark, so that
+  // the file is written once.
+  std::optional<std::string> TakeChanges();
 
  private:
   struct Face {
