@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/Translation.h"
+#include "base/WholeNumber.h"
 #include "form/Figures.h"
 #include "platform/Clock.h"
 #include "platform/WindowPolicy.h"
@@ -17,16 +18,6 @@
 namespace yokudeki {
 
 namespace {
-
-// A whole decimal number, nothing before or after it.
-template <typename Integer>
-std::optional<Integer> ParseInteger(std::string_view text) {
-  Integer value{};
-  const char* end = text.data() + text.size();
-  auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (text.empty() || error != std::errc{} || stop != end) return std::nullopt;
-  return value;
-}
 
 // "+": stop at the first operand (there are none to take); ":": report a missing value apart.
 constexpr char kShortOptions[] = "+:o:s:f:t:hV";
@@ -94,7 +85,7 @@ Outcome TakeOutput(std::string_view value, Options& options) {
 }
 
 Outcome TakeSeed(std::string_view value, Options& options) {
-  const auto seed = ParseInteger<std::int64_t>(value);
+  const auto seed = WholeNumber<std::int64_t>(value);
   if (!seed || *seed < 0 || *seed >= kMillisecondsPerDay) {
     return Failure{Format(_("--seed takes a millisecond of the day, 0 to 86399999, not %s"),
                           Quoted(value).c_str())};
@@ -114,7 +105,7 @@ std::string NumberedFigures() {
 }
 
 Outcome TakeFigure(std::string_view value, Options& options) {
-  const auto figure = ParseInteger<int>(value);
+  const auto figure = WholeNumber<int>(value);
   if (!figure || *figure < 0 || *figure >= kFigureCount) {
     return Failure{Format(_("--figure takes the number of a figure, %s; not %s"),
                           NumberedFigures().c_str(), Quoted(value).c_str())};
@@ -138,7 +129,7 @@ Outcome TakeTimeout(std::string_view value, Options& options) {
 }
 
 Outcome TakeScale(std::string_view value, Options& options) {
-  const auto scale = ParseInteger<int>(value);
+  const auto scale = WholeNumber<int>(value);
   if (!scale || *scale < 1 || *scale > kLargestScale) {
     return Failure{Format(_("--scale takes 1, 2, 3 or 4, not %s"), Quoted(value).c_str())};
   }

@@ -17,6 +17,8 @@ namespace yokudeki {
 
 namespace {
 
+// Whether the user's language is wanted, and loaded: global as gettext's own locale and domain
+// are, which belong to the process, not to any object of ours.
 bool wanted = false;
 std::once_flag loaded;
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "base/BoxLayout.h"
+#include "platform/BoxLayout.h"
 
 namespace yokudeki {
 

@@ -6,12 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <climits>
 #include <utility>
 
 #include "base/Quote.h"
 #include "base/Translation.h"
+#include "base/WholeNumber.h"
 
 namespace yokudeki {
 
@@ -106,12 +106,8 @@ Result<Destination> Resolve(const std::string& path) {
 }
 
 std::optional<int> OwnDescriptor(const Destination& destination) {
-  const std::string& name = destination.name;
-  int number = -1;
-  const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), number);
-  if (name.empty() || error != std::errc{} || end != name.data() + name.size() || number < 0) {
-    return std::nullopt;
-  }
+  const std::optional<int> number = WholeNumber<int>(destination.name);
+  if (!number || *number < 0) return std::nullopt;
   // The folder is compared with ours by what it is, not by the path that reached it: the
   // open folder keeps /proc's entry for it, which a second look-up finds again.
   struct stat folder {};
@@ -121,7 +117,7 @@ std::optional<int> OwnDescriptor(const Destination& destination) {
   }
   for (const char* own : {"/proc/self/fd", "/proc/thread-self/fd"}) {
     struct stat status {};
-    if (stat(own, &status) == 0 && SameFile(status, folder)) return number;
+    if (stat(own, &status) == 0 && SameFile(status, folder)) return *number;
   }
   return std::nullopt;
 }

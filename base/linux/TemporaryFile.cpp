@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -13,8 +14,10 @@ namespace yokudeki {
 
 namespace {
 
-// The temporary file being written, removed if a stop signal ends the program meanwhile. The
-// handler does only what is safe in a handler: unlinkat, then the signal's own ending.
+// The temporary file being written, removed if a stop signal ends the program meanwhile. Global,
+// since a signal handler can reach nothing else; one slot, since the program writes one file at
+// a time. The handler does only what is safe in a handler: unlinkat, then the signal's own
+// ending.
 int pending_folder = -1;
 char pending_name[32];
 volatile sig_atomic_t pending = 0;
@@ -81,6 +84,7 @@ Outcome TemporaryFile::MakeNamed(mode_t mode, bool link_unnamed) {
     }
     if (!error) {
       name_ = name;
+      assert(!pending && "one temporary file with a name at a time");
       std::memcpy(pending_name, name.c_str(), name.size() + 1);
       pending_folder = folder_;
       pending = 1;

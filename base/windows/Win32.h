@@ -8,11 +8,7 @@
 
 #include <windows.h>
 
-namespace yokudeki {
-
 #undef ANSI_CHARSET
 #undef RGB
 #undef SHIFTJIS_CHARSET
 #undef TextOut
-
-}  // namespace yokudeki

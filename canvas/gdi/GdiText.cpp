@@ -31,9 +31,11 @@ int CALLBACK FirstJapaneseFace(const LOGFONTW* font, const TEXTMETRICW*, DWORD t
   return 0;
 }
 
-// True when `face` has a glyph of its own for every character of the praise: the system's
-// fallback to another face is then not needed, nor (where no face has them) of any help.
-bool DrawsThePraise(HDC dc, const std::wstring& face) {
+// True when `face` has a glyph of its own for every character of a sample of Japanese text
+// (hiragana, katakana, kanji and the full-width marks): the system's fallback to another face is
+// then not needed, nor (where no face has them) of any help. The canvas draws whatever text it
+// is given; what the program writes is its own business.
+bool DrawsJapanese(HDC dc, const std::wstring& face) {
   LOGFONTW wanted{};
   wanted.lfHeight = -16;
   wanted.lfCharSet = DEFAULT_CHARSET;
@@ -41,18 +43,18 @@ bool DrawsThePraise(HDC dc, const std::wstring& face) {
   const HFONT font = CreateFontIndirectW(&wanted);
   if (!font) return false;
   const HGDIOBJ previous = SelectObject(dc, font);
-  constexpr wchar_t kPraise[] = L"よくできました！";
-  constexpr int kLength = static_cast<int>(std::size(kPraise)) - 1;
+  constexpr wchar_t kSample[] = L"あいうアイウ日本語、。！";
+  constexpr int kLength = static_cast<int>(std::size(kSample)) - 1;
   WORD glyphs[kLength];
   const bool all =
-      GetGlyphIndicesW(dc, kPraise, kLength, glyphs, GGI_MARK_NONEXISTING_GLYPHS) == kLength &&
+      GetGlyphIndicesW(dc, kSample, kLength, glyphs, GGI_MARK_NONEXISTING_GLYPHS) == kLength &&
       std::none_of(std::begin(glyphs), std::end(glyphs), [](WORD g) { return g == 0xFFFF; });
   SelectObject(dc, previous);
   DeleteObject(font);
   return all;
 }
 
-// The face that draws `face` here: itself where it is installed and can draw the praise, else
+// The face that draws `face` here: itself where it is installed and can draw Japanese, else
 // the first installed of the Japanese gothic faces every Windows 10 and 11 has or may have (the
 // face asked for is an optional feature of an English Windows), else any face for Japanese
 // that can; nullopt where none can.
@@ -62,7 +64,7 @@ std::optional<std::wstring> Choose(const std::wstring& face) {
   for (const std::wstring& candidate :
        {face, std::wstring(L"Yu Gothic"), std::wstring(L"Meiryo"), std::wstring(L"ＭＳ ゴシック"),
         std::wstring(L"MS UI Gothic")}) {
-    if (Installed(dc, candidate) && DrawsThePraise(dc, candidate)) {
+    if (Installed(dc, candidate) && DrawsJapanese(dc, candidate)) {
       chosen = candidate;
       break;
     }
@@ -73,7 +75,7 @@ std::optional<std::wstring> Choose(const std::wstring& face) {
     japanese.lfCharSet = SHIFTJIS_CHARSET;
     EnumFontFamiliesExW(dc, &japanese, FirstJapaneseFace, reinterpret_cast<LPARAM>(&japanese_face),
                         0);
-    if (!japanese_face.empty() && DrawsThePraise(dc, japanese_face)) chosen = japanese_face;
+    if (!japanese_face.empty() && DrawsJapanese(dc, japanese_face)) chosen = japanese_face;
   }
   DeleteDC(dc);
   return chosen;
@@ -89,7 +91,7 @@ TextDrawing::~TextDrawing() = default;
 // GDI keeps no cache of ours.
 void TextDrawing::SaveCaches() {}
 
-// Another face standing in is no news to the user; a praise that no face can draw is.
+// Another face standing in is no news to the user; Japanese that no face can draw is.
 std::wstring PlatformText::FaceFor(const std::wstring& face) {
   if (auto known = chosen_faces_.find(face); known != chosen_faces_.end()) return known->second;
   std::optional<std::wstring> chosen = Choose(face);

@@ -1,10 +1,10 @@
 #include "canvas/lettering/CacheFile.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 
-#include "canvas/lettering/Crc32.h"
+#include "base/WholeNumber.h"
+#include "base/Crc32.h"
 
 namespace yokudeki {
 
@@ -128,12 +128,8 @@ std::string Part(std::string_view bytes) {
 }  // namespace
 
 std::optional<std::size_t> ParseCount(std::string_view field, std::size_t largest) {
-  std::size_t value = 0;
-  const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
-  if (error != std::errc() || end != field.data() + field.size() || field.empty() ||
-      value > largest) {
-    return std::nullopt;
-  }
+  const std::optional<std::size_t> value = WholeNumber<std::size_t>(field);
+  if (!value || *value > largest) return std::nullopt;
   return value;
 }
 

@@ -1,8 +1,9 @@
 #include "canvas/lettering/LetteringKey.h"
 
-#include <charconv>
 #include <limits>
 #include <type_traits>
+
+#include "base/WholeNumber.h"
 
 namespace yokudeki {
 
@@ -27,9 +28,9 @@ bool Plain(std::string_view text) { return text.find('\0') == std::string_view::
 
 template <typename Number>
 bool Parse(const std::string& field, Number& number) {
-  long long value = 0;
-  const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
-  if (error != std::errc() || end != field.data() + field.size() || field.empty()) return false;
+  const std::optional<long long> whole = WholeNumber<long long>(field);
+  if (!whole) return false;
+  const long long value = *whole;
   if constexpr (std::is_same_v<Number, bool>) {
     if (value != 0 && value != 1) return false;
   } else if (value < std::numeric_limits<Number>::min() ||

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#include "canvas/lettering/Crc32.h"
+#include "base/Crc32.h"
 
 namespace yokudeki {
 

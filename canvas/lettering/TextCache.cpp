@@ -9,6 +9,8 @@
 #include <cstring>
 #include <map>
 
+#include "base/linux/PosixFiles.h"
+
 namespace yokudeki {
 
 namespace {
@@ -42,14 +44,13 @@ constexpr std::size_t kSpanBytes = 12;
 // True when `path` is an ordinary file that begins like a TrueType, OpenType or collection
 // file: never a device, a pipe or anything else a damaged cache might name.
 bool LooksLikeFont(const std::string& path) {
-  const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (descriptor < 0) return false;
+  const UniqueFd file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   struct stat status {};
   unsigned char magic[4] = {};
-  const bool read_whole = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
-                          read(descriptor, magic, sizeof magic) == sizeof magic;
-  close(descriptor);
-  if (!read_whole) return false;
+  if (!file || fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+      read(file.Get(), magic, sizeof magic) != sizeof magic) {
+    return false;
+  }
   static const unsigned char kMagics[][4] = {
       {0x00, 0x01, 0x00, 0x00}, {'O', 'T', 'T', 'O'}, {'t', 'r', 'u', 'e'}, {'t', 't', 'c', 'f'}};
   for (const auto& known : kMagics) {

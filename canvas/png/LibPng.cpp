@@ -18,6 +18,7 @@ Result<const LibPng*> Load() {
   if (!library) {
     return Failure{Format(_("cannot load the PNG library %s: %s"), name.c_str(), dlerror())};
   }
+  // The library's calls, once for the process: the loader keeps the library once for it too.
   static LibPng calls;
 #define YOKUDEKI_LIBPNG_LOOK_UP(call)                                                         \
   calls.call = reinterpret_cast<decltype(calls.call)>(dlsym(library, #call));                 \

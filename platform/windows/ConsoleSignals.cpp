@@ -6,6 +6,8 @@ namespace yokudeki {
 
 namespace {
 
+// The thread the window runs on: global, since Windows calls the console handler on a thread
+// of its own with nothing of ours to hand it.
 DWORD main_thread = 0;
 
 BOOL WINAPI ConsoleSignal(DWORD event) {

@@ -3,14 +3,10 @@
 // What the Windows window shows, composed in a DIB section: the picture's non-white pixels and,
 // where it is white, whatever stands for the desktop in the window's mode.
 
-// clang-format off
-// Ours before <windows.h>: its macros RGB and SHIFTJIS_CHARSET would rename our own.
 #include "base/Bitmap.h"
 #include "base/windows/Dib.h"
 
 namespace yokudeki {
-
-// clang-format on
 
 // What lies on the screen in `place` now: read before the window shows, it stands for the
 // desktop beneath a window that cannot be see-through. Empty if GDI cannot make it.

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <optional>
 
-#include "base/BoxLayout.h"
+#include "platform/BoxLayout.h"
 #include "base/windows/Unicode.h"
 #include "base/windows/WindowsPaths.h"
 

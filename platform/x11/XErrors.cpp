@@ -13,12 +13,15 @@ namespace yokudeki {
 
 namespace {
 
+// What the last X error was, which the error handler records: global, since Xlib calls the
+// handler with nothing of ours to hand it to.
 int last_error = 0;
 char last_error_text[128];
 
 struct SerialRange {
   unsigned long first, last;
 };
+// The requests whose errors are expected, which the same handler must see.
 std::vector<SerialRange> harmless;
 
 int RecordXError(Display* display, XErrorEvent* event) {

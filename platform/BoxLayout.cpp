@@ -1,4 +1,4 @@
-#include "base/BoxLayout.h"
+#include "platform/BoxLayout.h"
 
 #include <vector>
 
