@@ -24,7 +24,7 @@ void EachNumber(Key& key, Visit visit) {
 
 // The face and the text are kept whole in a field of any characters but NUL, which would end
 // the face's name in the font record.
-bool Plain(std::string_view text) { return text.find('\0') == std::string_view::npos; }
+bool WithoutNul(std::string_view text) { return text.find('\0') == std::string_view::npos; }
 
 template <typename Number>
 bool Parse(const std::string& field, Number& number) {
@@ -47,7 +47,7 @@ std::optional<std::vector<std::string>> KeyFields(const LetteringKey& key) {
   std::vector<std::string> fields{key.font.Face()};
   EachNumber(key, [&fields](auto number) { fields.push_back(std::to_string(+number)); });
   fields.push_back(key.text);
-  if (!Plain(fields.front()) || !Plain(fields.back())) return std::nullopt;
+  if (!WithoutNul(fields.front()) || !WithoutNul(fields.back())) return std::nullopt;
   return fields;
 }
 
