@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "base/WholeNumber.h"
 #include "base/Crc32.h"
+#include "base/WholeNumber.h"
 
 namespace yokudeki {
 

@@ -13,9 +13,9 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/BoxLayout.h"
 #include "base/windows/Unicode.h"
 #include "base/windows/WindowsPaths.h"
+#include "platform/BoxLayout.h"
 
 namespace yokudeki {
 
