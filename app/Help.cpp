@@ -66,11 +66,12 @@ PlatformLines PlatformOptionLines() {
 #endif
 }
 
-// The figures, one a line, in the column of the descriptions: "    0 crown".
+// The figures, one a line, in the column of the descriptions, labelled ("0: crown") so
+// that a help box lists them one a line too, as it lists the transparency modes.
 std::string FigureLines() {
   std::string lines;
   for (int number = 0; number < kFigureCount; ++number) {
-    lines += Format("                            %d %s\n", number, _(kFigures[number].name));
+    lines += Format("                          %d: %s\n", number, _(kFigures[number].name));
   }
   return lines;
 }

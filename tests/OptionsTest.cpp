@@ -74,7 +74,7 @@ TEST(OptionsTest, TheFiguresAreThoseOfTheTable) {
     const ParsedOptions parsed = Parse({"--figure", std::to_string(figure)});
     ASSERT_EQ(parsed.error, "");
     EXPECT_EQ(parsed.options.figure, figure);
-    EXPECT_NE(UsageText().find(std::string(28, ' ') + std::to_string(figure) + " " +
+    EXPECT_NE(UsageText().find(std::string(26, ' ') + std::to_string(figure) + ": " +
                                kFigures[figure].name + "\n"),
               std::string::npos)
         << kFigures[figure].name;
