@@ -7,7 +7,8 @@
 //   path-remove FOLDER  take away what path-add added, if it added anything
 //   running FOLDER      whether a picture is running from FOLDER (exit status 4), to ask first
 //   close FOLDER        close the pictures running from FOLDER, and make sure its programs may
-//                       be replaced
+//                       be replaced; only yokudeki.exe and yokudeki.com there are ours to
+//                       close, never another program the user keeps there
 //
 // Exit status: 0 done; 1 the PATH could not be read or written whole, and was left as it was;
 // 2 a program in FOLDER is still in use; 3 a wrong command line; 4 a picture is running.
@@ -158,7 +159,28 @@ int RemoveFromPath(const std::wstring& folder) {
   return WriteUserPath(*path) ? kDone : kPathTrouble;
 }
 
-// The processes whose program lies in `folder`, open to be waited for and ended.
+// The programs of ours that the installer may close: the picture and its console program. Any
+// other program in the folder is the user's (an editor kept there, say), and the installer and
+// its uninstaller are the ones asking.
+constexpr const wchar_t* kOurPrograms[] = {L"yokudeki.exe", L"yokudeki.com"};
+
+// True when `program` (a full path) is one of ours in `folder`.
+bool OursIn(std::wstring_view program, const std::wstring& folder) {
+  const std::size_t slash = program.find_last_of(L"\\/");
+  if (slash == std::wstring_view::npos || !SameFolder(program.substr(0, slash), folder)) {
+    return false;
+  }
+  const std::wstring_view name = program.substr(slash + 1);
+  for (const wchar_t* ours : kOurPrograms) {
+    if (CompareStringOrdinal(name.data(), static_cast<int>(name.size()), ours, -1, TRUE) ==
+        CSTR_EQUAL) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The processes of our programs in `folder` (never this one), open to be waited for and ended.
 std::vector<PROCESS_INFORMATION> RunningFrom(const std::wstring& folder) {
   std::vector<PROCESS_INFORMATION> found;
   const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
@@ -167,6 +189,7 @@ std::vector<PROCESS_INFORMATION> RunningFrom(const std::wstring& folder) {
   entry.dwSize = sizeof entry;
   for (BOOL more = Process32FirstW(snapshot, &entry); more;
        more = Process32NextW(snapshot, &entry)) {
+    if (entry.th32ProcessID == GetCurrentProcessId()) continue;
     const HANDLE process =
         OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE | PROCESS_TERMINATE, FALSE,
                     entry.th32ProcessID);
@@ -175,8 +198,7 @@ std::vector<PROCESS_INFORMATION> RunningFrom(const std::wstring& folder) {
     DWORD size = ARRAYSIZE(image);
     std::wstring program;
     if (QueryFullProcessImageNameW(process, 0, image, &size)) program.assign(image, size);
-    const std::size_t slash = program.find_last_of(L"\\/");
-    if (slash != std::wstring::npos && SameFolder(program.substr(0, slash), folder)) {
+    if (OursIn(program, folder)) {
       found.push_back({process, nullptr, entry.th32ProcessID, 0});
     } else {
       CloseHandle(process);
@@ -228,7 +250,7 @@ int CloseRunning(const std::wstring& folder) {
     Ended(running, 5000);
   }
   for (const PROCESS_INFORMATION& process : running) CloseHandle(process.hProcess);
-  for (const wchar_t* name : {L"yokudeki.exe", L"yokudeki.com"}) {
+  for (const wchar_t* name : kOurPrograms) {
     if (!Free(folder + L"\\" + name)) return kInUse;
   }
   return kDone;

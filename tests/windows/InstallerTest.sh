@@ -215,5 +215,33 @@ picture_ended
 [ -d "$folder" ] && fail "left behind beside the running picture: $(ls "$folder")"
 run reg query "$key" >/dev/null 2>&1 && fail "the Apps entry is left behind"
 
+# A program of the user's kept in the install folder (an editor there, say; here a program with a
+# window of its own, under a name that is not ours) is none of ours to close: installing and
+# uninstalling leave it running, and the uninstall takes away only what it put there.
+run "$installer" /S || fail "the install beside the user's program failed"
+cp "$folder/yokudeki.exe" "$folder/editor.exe"
+( run "$windows_folder\\editor.exe" --timeout 120 >/dev/null 2>&1 || true ) &
+user_program_up() { pgrep -f 'editor\.exe' >/dev/null; }
+for wait in $(seq 1 300); do
+  user_program_up && xwininfo -root -children 2>/dev/null | grep -q '450x450' && break
+  sleep 0.1
+done
+user_program_up || fail "the user's program did not start"
+run "$installer" /S || fail "the install while the user's program runs failed"
+user_program_up || fail "the install ended the user's program"
+run "$quiet" /S || fail "the uninstall while the user's program runs failed"
+for wait in $(seq 1 120); do
+  [ -f "$folder/Uninstall.exe" ] || break
+  sleep 0.5
+done
+user_program_up || fail "the uninstall ended the user's program"
+[ "$(ls "$folder" 2>/dev/null)" = editor.exe ] || fail "after the uninstall the folder holds: $(ls "$folder")"
+pkill -f 'editor\.exe' || true
+for wait in $(seq 1 100); do
+  user_program_up || break
+  sleep 0.1
+done
+rm -rf "$folder"
+
 [ "$failures" -eq 0 ] && echo "installer checks passed"
 exit "$failures"
