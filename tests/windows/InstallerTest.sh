@@ -215,6 +215,16 @@ picture_ended
 [ -d "$folder" ] && fail "left behind beside the running picture: $(ls "$folder")"
 run reg query "$key" >/dev/null 2>&1 && fail "the Apps entry is left behind"
 
+# An install in the other language (Japanese here) left its shortcut: an install now has one
+# shortcut, in its own language, and the uninstall takes it away.
+programs="$home/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
+cp "$shortcut" "$programs/よくできました.lnk" 2>/dev/null || : >"$programs/よくできました.lnk"
+run "$installer" /S || fail "the install after one in another language failed"
+[ -f "$shortcut" ] || fail "no shortcut after an install in another language"
+[ -f "$programs/よくできました.lnk" ] && fail "the other language's shortcut is left beside ours"
+run "$quiet" /S || fail "the uninstall after one in another language failed"
+uninstalled
+
 # A program of the user's kept in the install folder (an editor there, say; here a program with a
 # window of its own, under a name that is not ours) is none of ours to close: installing and
 # uninstalling leave it running, and the uninstall takes away only what it put there.
