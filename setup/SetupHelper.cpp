@@ -37,8 +37,10 @@ constexpr wchar_t kEnvironment[] = L"Environment";
 constexpr wchar_t kAppsEntry[] =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\yokudeki";
 // In the Apps entry: 1 where path-add put the folder on the PATH, 2 where it put a ";" before
-// it too; and 1 where there was no PATH at all before.
+// it too, 0 where the folder was on the PATH already (the user's own entry, which stays); and
+// 1 where there was no PATH at all before.
 constexpr wchar_t kAddedValue[] = L"PathEntryAdded";
+constexpr DWORD kNothingAdded = 0, kFolderAdded = 1, kSeparatorAdded = 2;
 constexpr wchar_t kMadeValue[] = L"PathMade";
 
 // The user's PATH as the registry holds it, unexpanded, and its type.
@@ -130,29 +132,37 @@ int AddToPath(const std::wstring& folder) {
   std::optional<UserPath> path = ReadUserPath();
   if (!path) return kPathTrouble;
   if (!path->exists) {
-    if (!WriteRecord(kMadeValue, 1) || !WriteRecord(kAddedValue, 1)) return kPathTrouble;
+    if (!WriteRecord(kMadeValue, 1) || !WriteRecord(kAddedValue, kFolderAdded)) {
+      return kPathTrouble;
+    }
     return WriteUserPath({folder, REG_EXPAND_SZ, true}) ? kDone : kPathTrouble;
   }
   const std::optional<PathWithEntry> added = WithEntry(path->text, folder, SameFolder);
   if (!added) {
-    // Already there: the user's own entry, or ours from an earlier install, whose note stays.
-    // An install older than the note always added ";" and the folder, and took them away.
-    if (!ReadRecord(kAddedValue) && ReadRecord(L"EstimatedSize")) WriteRecord(kAddedValue, 2);
-    return kDone;
+    // Already there: ours from an earlier install, whose note stays; or, at a first install,
+    // the user's own, noted as nothing added so that no later install or uninstall takes it
+    // for ours. Only where there is no note at all beside an install is it an install older
+    // than the note, which always added ";" and the folder, and took them away.
+    if (ReadRecord(kAddedValue)) return kDone;
+    const DWORD note = ReadRecord(L"EstimatedSize") ? kSeparatorAdded : kNothingAdded;
+    return WriteRecord(kAddedValue, note) ? kDone : kPathTrouble;
   }
-  if (!WriteRecord(kAddedValue, added->separator_added ? 2 : 1)) return kPathTrouble;
+  if (!WriteRecord(kAddedValue, added->separator_added ? kSeparatorAdded : kFolderAdded)) {
+    return kPathTrouble;
+  }
   path->text = added->path;
   return WriteUserPath(*path) ? kDone : kPathTrouble;
 }
 
 int RemoveFromPath(const std::wstring& folder) {
   const std::optional<DWORD> added = ReadRecord(kAddedValue);
-  if (!added) return kDone;  // the folder was on the PATH before: it is the user's
+  // The folder was on the PATH before: it is the user's.
+  if (!added || *added == kNothingAdded) return kDone;
   std::optional<UserPath> path = ReadUserPath();
   if (!path) return kPathTrouble;
   if (!path->exists) return kDone;
   const std::optional<std::wstring> without =
-      WithoutEntry(path->text, folder, *added == 2, SameFolder);
+      WithoutEntry(path->text, folder, *added == kSeparatorAdded, SameFolder);
   if (!without) return kDone;  // the user took it away meanwhile
   path->text = *without;
   if (path->text.empty() && ReadRecord(kMadeValue) == 1) path->exists = false;

@@ -164,6 +164,17 @@ uninstalled
 [ "$(user_path)" = '    Path    REG_SZ    C:\before;C:\tools;D:\later' ] ||
   fail "the PATH after the user's change and the uninstall: $(user_path)"
 
+# The user's own entry for our folder, there before the first install, stays through a second
+# install and the uninstall: the first install noted that it added nothing.
+run reg add "$environment" /v Path /t REG_SZ /d "C:\\x;$windows_folder;D:\\y" /f >/dev/null
+own_entry=$(user_path)
+run "$installer" /S || fail "the first install beside the user's own entry failed"
+run "$installer" /S || fail "the second install beside the user's own entry failed"
+run "$quiet" /S || fail "the uninstall beside the user's own entry failed"
+uninstalled
+[ "$(user_path)" = "$own_entry" ] ||
+  fail "the user's own entry after two installs and the uninstall: $(user_path)"
+
 # A PATH the installer cannot read as a string is left exactly as it is, and a silent install
 # says so by its status; the program is installed all the same.
 run reg add "$environment" /v Path /t REG_MULTI_SZ /d 'C:\odd' /f >/dev/null
