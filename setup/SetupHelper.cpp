@@ -6,12 +6,13 @@
 //                       was added, so that path-remove takes away exactly that
 //   path-remove FOLDER  take away what path-add added, if it added anything
 //   running FOLDER      whether a picture is running from FOLDER (exit status 4), to ask first
-//   close FOLDER        close the pictures running from FOLDER, and make sure its programs may
-//                       be replaced; only yokudeki.exe and yokudeki.com there are ours to
-//                       close, never another program the user keeps there
+//   close FOLDER        close the pictures running from FOLDER, and make sure every file of
+//                       ours there may be replaced or removed; only yokudeki.exe and
+//                       yokudeki.com there are ours to close, never another program the user
+//                       keeps there
 //
 // Exit status: 0 done; 1 the PATH could not be read or written whole, and was left as it was;
-// 2 a program in FOLDER is still in use; 3 a wrong command line; 4 a picture is running.
+// 2 a file of ours in FOLDER is still in use; 3 a wrong command line; 4 a picture is running.
 
 // clang-format off
 #include "base/windows/Win32.h"  // before the other Windows headers, which need it
@@ -173,6 +174,10 @@ int RemoveFromPath(const std::wstring& folder) {
 // other program in the folder is the user's (an editor kept there, say), and the installer and
 // its uninstaller are the ones asking.
 constexpr const wchar_t* kOurPrograms[] = {L"yokudeki.exe", L"yokudeki.com"};
+// The files the installer puts in the folder and replaces or removes, which are checked before
+// it changes anything (the uninstaller, rewritten by the installer and run by the uninstall,
+// aside).
+constexpr const wchar_t* kOurFiles[] = {L"yokudeki.exe", L"yokudeki.com", L"README.md", L"LICENSE"};
 
 // True when `program` (a full path) is one of ours in `folder`.
 bool OursIn(std::wstring_view program, const std::wstring& folder) {
@@ -236,7 +241,8 @@ bool Ended(const std::vector<PROCESS_INFORMATION>& processes, DWORD milliseconds
   return true;
 }
 
-// True when the program file `path` may be replaced or removed: nobody has it open.
+// True when the file `path` may be replaced or removed: nobody has it open (an editor showing
+// it, a scanner or Explorer's preview reading it).
 bool Free(const std::wstring& path) {
   const HANDLE file = CreateFileW(path.c_str(), DELETE | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -260,7 +266,7 @@ int CloseRunning(const std::wstring& folder) {
     Ended(running, 5000);
   }
   for (const PROCESS_INFORMATION& process : running) CloseHandle(process.hProcess);
-  for (const wchar_t* name : kOurPrograms) {
+  for (const wchar_t* name : kOurFiles) {
     if (!Free(folder + L"\\" + name)) return kInUse;
   }
   return kDone;

@@ -226,6 +226,43 @@ picture_ended
 [ -d "$folder" ] && fail "left behind beside the running picture: $(ls "$folder")"
 run reg query "$key" >/dev/null 2>&1 && fail "the Apps entry is left behind"
 
+# A file of ours held open by another program (an editor showing README.md, a scanner): the
+# uninstall and the install change nothing at all, and say so; once it is let go, each does
+# its whole work.
+run "$installer" /S || fail "the install before holding a file failed"
+path_before_hold=$(user_path)
+rm -f "$scratch/held"
+( run "$build/tests/hold_file.exe" "$windows_folder\\README.md" \
+    "$(winepath -w "$scratch/held" 2>/dev/null)" >/dev/null 2>&1 || true ) &
+for wait in $(seq 1 300); do
+  [ -f "$scratch/held" ] && break
+  sleep 0.1
+done
+[ -f "$scratch/held" ] || fail "README.md was never held open"
+status=0
+run "$folder/Uninstall.exe" /S "_?=$windows_folder" || status=$?
+[ "$status" -ne 0 ] || fail "an uninstall with README.md held open exited 0"
+for file in yokudeki.exe yokudeki.com README.md LICENSE Uninstall.exe; do
+  [ -f "$folder/$file" ] || fail "an uninstall that could not finish removed $file"
+done
+[ -f "$shortcut" ] || fail "an uninstall that could not finish removed the shortcut"
+run reg query "$key" >/dev/null 2>&1 || fail "an uninstall that could not finish removed the Apps entry"
+[ "$(user_path)" = "$path_before_hold" ] || fail "an uninstall that could not finish changed the PATH"
+printf 'of an older build' >>"$folder/yokudeki.exe"
+status=0
+run "$installer" /S || status=$?
+[ "$status" -ne 0 ] || fail "an install with README.md held open exited 0"
+grep -q 'of an older build' "$folder/yokudeki.exe" || fail "an install that could not finish replaced a file"
+pkill -f 'hold_file\.exe' || true
+for wait in $(seq 1 100); do
+  pgrep -f 'hold_file\.exe' >/dev/null || break
+  sleep 0.1
+done
+run "$quiet" /S || fail "the uninstall after the file was let go failed"
+uninstalled
+[ -d "$folder" ] && fail "left behind after the file was let go: $(ls "$folder")"
+run reg query "$key" >/dev/null 2>&1 && fail "the Apps entry is left after the file was let go"
+
 # An install in the other language (Japanese here) left its shortcut: an install now has one
 # shortcut, in its own language, and the uninstall takes it away.
 programs="$home/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
