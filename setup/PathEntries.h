@@ -21,14 +21,15 @@ struct PathWithEntry {
   bool separator_added;
 };
 
-// `path` with `entry` added at its end: after a ";" of its own unless the path is empty or ends
-// in one already. Nullopt where an entry the same as it is there already.
+// `path` with `entry` (a folder) added at its end: after a ";" of its own unless the path is
+// empty or ends in one already, and in double quotes where its name holds a ";", as Windows
+// reads the PATH. Nullopt where an entry the same as it is there already, quoted or not.
 std::optional<PathWithEntry> WithEntry(std::wstring_view path, std::wstring_view entry,
                                        const SameEntry& same);
 
-// `path` without its last entry the same as `entry`, and with it the ";" that adding put before
-// it (`separator_added`) or else the one after it; every other character as it was. Nullopt
-// where there is no such entry.
+// `path` without its last entry the same as `entry` (quoted or not), and with it the ";" that
+// adding put before it (`separator_added`) or else the one after it; every other character as
+// it was. Nullopt where there is no such entry.
 std::optional<std::wstring> WithoutEntry(std::wstring_view path, std::wstring_view entry,
                                          bool separator_added, const SameEntry& same);
 

@@ -75,6 +75,32 @@ TEST(PathEntriesTest, WhatTheUserChangedMeanwhileStays) {
   }
 }
 
+TEST(PathEntriesTest, AFolderWithASemicolonIsOneQuotedEntry) {
+  // Windows reads a ";" inside double quotes as part of the entry: a folder whose name holds one
+  // goes in quotes, is found again quoted, and a quoted entry of the user's is never split.
+  const std::wstring odd = L"C:\\Tools;Extra\\yokudeki";
+  struct Case {
+    const char* name;
+    std::wstring before, added;
+  } cases[] = {
+      {"alone", L"", L"\"" + odd + L"\""},
+      {"after the user's", L"C:\\a", L"C:\\a;\"" + odd + L"\""},
+      {"after the user's quoted entry", L"\"D:\\x;y\";C:\\a",
+       L"\"D:\\x;y\";C:\\a;\"" + odd + L"\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<PathWithEntry> added = WithEntry(c.before, odd, Same);
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->path, c.added);
+    EXPECT_EQ(WithoutEntry(added->path, odd, added->separator_added, Same), c.before);
+    EXPECT_FALSE(WithEntry(added->path, odd, Same)) << "found again, quoted";
+  }
+  // The user's own quoted entry of an ordinary folder counts as ours being there.
+  EXPECT_FALSE(WithEntry(L"C:\\a;\"" + kOurs + L"\"", kOurs, Same));
+  EXPECT_EQ(WithoutEntry(L"\"D:\\x;y\";" + kOurs, kOurs, true, Same), L"\"D:\\x;y\"");
+}
+
 }  // namespace
 
 }  // namespace yokudeki
