@@ -104,8 +104,14 @@ class Catalogue {
 
 }  // namespace
 
+bool MessagesInJapanese() {
+  // Decided once: every message of the run speaks one language.
+  static const bool japanese = Japanese();
+  return japanese;
+}
+
 const char* Translate(const char* message) {
-  static const Catalogue catalogue(Japanese() ? JapaneseCatalogue() : std::string_view{});
+  static const Catalogue catalogue(MessagesInJapanese() ? JapaneseCatalogue() : std::string_view{});
   return catalogue.Find(message);
 }
 

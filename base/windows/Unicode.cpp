@@ -51,10 +51,19 @@ bool CodePageHolds(unsigned code_page, std::string_view text) {
 }
 
 std::string SystemMessage(std::uint32_t error) {
+  // In the language of the message it goes into: English where the messages are English, even
+  // on a Japanese Windows whose output's code page cannot carry Japanese; where Windows has no
+  // English words for it, its own.
+  constexpr DWORD kFlags =
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+  const DWORD language = MessagesInJapanese() ? 0 : MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
   wchar_t* text = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  DWORD length = FormatMessageW(kFlags, nullptr, error, language, reinterpret_cast<wchar_t*>(&text),
+                                0, nullptr);
+  if (!length && language) {
+    length =
+        FormatMessageW(kFlags, nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  }
   std::wstring words = length ? std::wstring(text, length) : L"";
   LocalFree(text);
   // Without the closing full stop, Western or Japanese, the words read well inside a sentence.

@@ -25,7 +25,12 @@ unsigned OutputCodePage();
 // True when the code page `code_page` holds every character of UTF-8 `text` as itself.
 bool CodePageHolds(unsigned code_page, std::string_view text);
 
-// The system's words for a Windows error code, on one line without its closing full stop.
+// The system's words for a Windows error code, on one line without its closing full stop, in
+// the language the program's messages are in.
 std::string SystemMessage(std::uint32_t error);
+
+// True when the program's messages are in Japanese for this run: the user reads Japanese and
+// can where the messages go (base/windows/Catalogue.cpp).
+bool MessagesInJapanese();
 
 }  // namespace yokudeki

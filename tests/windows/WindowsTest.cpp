@@ -384,6 +384,17 @@ TEST_F(WindowsProgramTest, SpeaksJapaneseWhenTheUserDoesAndTheOutputCanCarryIt) 
   }
 }
 
+TEST_F(WindowsProgramTest, TheSystemsReasonIsInTheLanguageOfTheMessage) {
+  // A Japanese Windows whose output's code page is Western: the message falls back to English,
+  // and so does the system's reason in it, which in Japanese would be question marks.
+  const std::string environment = UnderLocale("ja_JP") + " LC_CTYPE=en_US.UTF-8 LANGUAGE=ja";
+  const ExeRun run = RunExe("--seed 0 --output nonexistent/x.png", folder_, environment);
+  EXPECT_EQ(run.exit_code, 1);
+  const std::string said = Decoded(run.err, "CP437");
+  EXPECT_TRUE(said.starts_with("yokudeki: cannot save the picture to ")) << said;
+  EXPECT_EQ(said.find('?'), std::string::npos) << said;
+}
+
 TEST_F(WindowsProgramTest, DevicesAreWrittenInPlaceAndTheConsoleIsRefused) {
   for (const char* device : {"NUL", "nul.png"}) {
     const ExeRun run = RunExe(std::string("--seed 0 --output ") + device, folder_);
