@@ -85,11 +85,34 @@ bool Busy(DWORD error) {
          error == ERROR_UNABLE_TO_MOVE_REPLACEMENT;
 }
 
+// Zero where `target` may be taken away now, as replacing it does: nobody holds it open but
+// sharing its deletion. Else why not, such as ERROR_SHARING_VIOLATION.
+DWORD Takeable(const std::wstring& target) {
+  const HANDLE handle =
+      CreateFileW(target.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return GetLastError();
+  CloseHandle(handle);
+  return 0;
+}
+
 // Puts the finished `temporary` in the place of `target`, asking again for about a second
-// while the target is busy.
+// while the target is busy. A busy target is found so before ReplaceFileW is tried: a failed
+// attempt may leave a file of the system's beside it (Wine's rf*.tmp), and nothing is to be
+// left behind.
 Outcome TakePlace(const std::wstring& temporary, const std::wstring& target, bool exists) {
   DWORD error = 0;
   for (int attempt = 0; attempt < 20; ++attempt) {
+    if (exists) {
+      error = Takeable(target);
+      if (error == ERROR_FILE_NOT_FOUND) {
+        exists = false;  // gone since it was looked at: the new file is moved into place
+      } else if (error) {
+        if (!Busy(error)) return FailureOf(error);
+        Sleep(50);
+        continue;
+      }
+    }
     const bool done = exists ? ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
                                             REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
                              : MoveFileExW(temporary.c_str(), target.c_str(),

@@ -30,6 +30,7 @@ namespace fs = std::filesystem;
 constexpr char kWine[] = YOKUDEKI_WINE;  // tests/windows/wine
 constexpr char kPrefix[] = YOKUDEKI_WINE_PREFIX;
 constexpr char kExe[] = YOKUDEKI_EXE;
+constexpr char kHoldFile[] = YOKUDEKI_HOLD_FILE;  // holds a file open, as an editor would
 
 // Under Wine a window takes a second or two to appear on a loaded machine.
 constexpr std::chrono::milliseconds kWineWindowDeadline(30000);
@@ -382,6 +383,26 @@ TEST_F(WindowsProgramTest, SpeaksJapaneseWhenTheUserDoesAndTheOutputCanCarryIt) 
     EXPECT_EQ(help.out.find("Xft.dpi"), std::string::npos) << help.out;
     EXPECT_EQ(help.out.find("GDK_SCALE"), std::string::npos) << help.out;
   }
+}
+
+TEST_F(WindowsProgramTest, AFileHeldOpenIsInUseAndNothingIsLeftBesideIt) {
+  // Another program holds the picture's file open, sharing it with nobody: the save fails as
+  // the file being in use, after a second of asking again, and leaves nothing in the folder,
+  // neither a file of its own nor one the system made for the attempts.
+  std::ofstream(folder_ / "held.png") << "precious";
+  ASSERT_EQ(std::system(("cd '" + folder_.string() + "' && (" + kWine + " exec " + kPrefix + " " +
+                         kHoldFile + " held.png held.marker </dev/null >/dev/null 2>&1 &)")
+                            .c_str()),
+            0);
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(folder_ / "held.marker"); }, kWineWindowDeadline));
+  const ExeRun run = RunExe("--seed 0 --output held.png", folder_);
+  std::system("pkill -f 'hold_file\\.exe'");
+  ASSERT_TRUE(WaitUntil([] { return std::system("pgrep -f 'hold_file\\.exe' >/dev/null") != 0; },
+                        kWineExitDeadline));
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_TRUE(run.err.starts_with("yokudeki: cannot save the picture to 'held.png': ")) << run.err;
+  EXPECT_EQ(Slurp(folder_ / "held.png"), "precious");
+  EXPECT_EQ(Entries(folder_), (std::vector<std::string>{"held.marker", "held.png"}));
 }
 
 TEST_F(WindowsProgramTest, TheSystemsReasonIsInTheLanguageOfTheMessage) {
