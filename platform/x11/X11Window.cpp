@@ -71,12 +71,10 @@ class X11Window final : public PictureWindow {
   }
 
   void Resize(int width, int height) override {
-    width *= scale_;
-    height *= scale_;
-    if (width == width_ && height == height_) return;
-    width_ = width;
-    height_ = height;
-    XResizeWindow(display_, window_, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    if (width * scale_ == width_ && height * scale_ == height_) return;
+    width_ = width * scale_;
+    height_ = height * scale_;
+    XResizeWindow(display_, window_, static_cast<unsigned>(width_), static_cast<unsigned>(height_));
   }
 
   void SetTitle(std::string_view title) override {
@@ -273,8 +271,7 @@ class X11Window final : public PictureWindow {
   }
 
   std::optional<WindowEnd> EndIfAgreed(WindowEnd::Reason reason) {
-    if (!handler_->CloseOn(reason)) return std::nullopt;
-    return WindowEnd{reason, 0, {}};
+    return handler_->CloseOn(reason) ? std::optional(WindowEnd{reason, 0, {}}) : std::nullopt;
   }
 
   Display* display_ = nullptr;
