@@ -26,22 +26,30 @@ const std::wstring kOurs = L"C:\\Users\\hanako\\AppData\\Local\\Programs\\yokude
 
 TEST(PathEntriesTest, AddingThenRemovingGivesBackWhatWasThere) {
   const std::wstring long_path = std::wstring(4000, L'x');
+  // Windows reads a ";" inside double quotes as part of the entry: a folder whose name holds one
+  // goes in quotes, is found again quoted, and a quoted entry of the user's is never split.
+  const std::wstring odd = L"C:\\Tools;Extra\\yokudeki";
   struct Case {
     const char* name;
-    std::wstring before, added;
+    std::wstring before, entry, added;
   } cases[] = {
-      {"empty", L"", kOurs},
-      {"one entry", L"C:\\tools", L"C:\\tools;" + kOurs},
-      {"ending in a separator", L"C:\\a;C:\\b;", L"C:\\a;C:\\b;" + kOurs},
-      {"an empty entry inside", L"C:\\a;;C:\\b", L"C:\\a;;C:\\b;" + kOurs},
-      {"4,000 characters", long_path, long_path + L";" + kOurs},
+      {"empty", L"", kOurs, kOurs},
+      {"one entry", L"C:\\tools", kOurs, L"C:\\tools;" + kOurs},
+      {"ending in a separator", L"C:\\a;C:\\b;", kOurs, L"C:\\a;C:\\b;" + kOurs},
+      {"an empty entry inside", L"C:\\a;;C:\\b", kOurs, L"C:\\a;;C:\\b;" + kOurs},
+      {"4,000 characters", long_path, kOurs, long_path + L";" + kOurs},
+      {"a folder with a ';', alone", L"", odd, L"\"" + odd + L"\""},
+      {"a folder with a ';', after the user's", L"C:\\a", odd, L"C:\\a;\"" + odd + L"\""},
+      {"a folder with a ';', after a quoted entry", L"\"D:\\x;y\";C:\\a", odd,
+       L"\"D:\\x;y\";C:\\a;\"" + odd + L"\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::optional<PathWithEntry> added = WithEntry(c.before, kOurs, Same);
+    const std::optional<PathWithEntry> added = WithEntry(c.before, c.entry, Same);
     ASSERT_TRUE(added);
     EXPECT_EQ(added->path, c.added);
-    EXPECT_EQ(WithoutEntry(added->path, kOurs, added->separator_added, Same), c.before);
+    EXPECT_FALSE(WithEntry(added->path, c.entry, Same)) << "found again once added";
+    EXPECT_EQ(WithoutEntry(added->path, c.entry, added->separator_added, Same), c.before);
   }
 }
 
@@ -75,28 +83,9 @@ TEST(PathEntriesTest, WhatTheUserChangedMeanwhileStays) {
   }
 }
 
-TEST(PathEntriesTest, AFolderWithASemicolonIsOneQuotedEntry) {
-  // Windows reads a ";" inside double quotes as part of the entry: a folder whose name holds one
-  // goes in quotes, is found again quoted, and a quoted entry of the user's is never split.
-  const std::wstring odd = L"C:\\Tools;Extra\\yokudeki";
-  struct Case {
-    const char* name;
-    std::wstring before, added;
-  } cases[] = {
-      {"alone", L"", L"\"" + odd + L"\""},
-      {"after the user's", L"C:\\a", L"C:\\a;\"" + odd + L"\""},
-      {"after the user's quoted entry", L"\"D:\\x;y\";C:\\a",
-       L"\"D:\\x;y\";C:\\a;\"" + odd + L"\""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::optional<PathWithEntry> added = WithEntry(c.before, odd, Same);
-    ASSERT_TRUE(added);
-    EXPECT_EQ(added->path, c.added);
-    EXPECT_EQ(WithoutEntry(added->path, odd, added->separator_added, Same), c.before);
-    EXPECT_FALSE(WithEntry(added->path, odd, Same)) << "found again, quoted";
-  }
-  // The user's own quoted entry of an ordinary folder counts as ours being there.
+TEST(PathEntriesTest, AQuotedEntryOfTheUsersIsOneEntry) {
+  // The user's own quoted entry of our folder counts as ours being there, and a quoted entry
+  // holding a ";" is left whole when ours goes.
   EXPECT_FALSE(WithEntry(L"C:\\a;\"" + kOurs + L"\"", kOurs, Same));
   EXPECT_EQ(WithoutEntry(L"\"D:\\x;y\";" + kOurs, kOurs, true, Same), L"\"D:\\x;y\"");
 }
