@@ -1,5 +1,7 @@
 #include "platform/BoxLayout.h"
 
+#include <algorithm>
+#include <span>
 #include <vector>
 
 namespace yokudeki {
@@ -14,13 +16,19 @@ std::size_t Indent(std::string_view line) {
   return text == std::string_view::npos ? line.size() : text;
 }
 
+// The length in bytes of the UTF-8 character that starts at `at`.
+std::size_t CharacterLength(std::string_view text, std::size_t at) {
+  const auto byte = static_cast<unsigned char>(text[at]);
+  const std::size_t length = byte < 0xC0 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+  return std::min(length, text.size() - at);
+}
+
 // How many columns a terminal gives `line`: two for a character of the wide scripts (any of
 // three bytes or more in UTF-8, as Japanese is), one for any other.
 std::size_t Columns(std::string_view line) {
   std::size_t columns = 0;
   for (std::size_t at = 0; at < line.size();) {
-    const auto byte = static_cast<unsigned char>(line[at]);
-    const std::size_t length = byte < 0xC0 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+    const std::size_t length = CharacterLength(line, at);
     columns += length >= 3 ? 2 : 1;
     at += length;
   }
@@ -47,7 +55,76 @@ void GoOn(std::string& text, std::string_view more) {
   text += more;
 }
 
+// The marks a line may not start with, and the brackets it may not end with.
+constexpr std::string_view kNotFirst[] = {"、", "。", "，", "．", "）", "」", "』", "！", "？",
+                                          "ー", "ぁ", "ぃ", "ぅ", "ぇ", "ぉ", "っ", "ゃ", "ゅ",
+                                          "ょ", "ッ", "ャ", "ュ", "ョ", "・", "："};
+constexpr std::string_view kNotLast[] = {"（", "「", "『"};
+
+bool OneOf(std::string_view character, std::span<const std::string_view> set) {
+  return std::ranges::find(set, character) != set.end();
+}
+
+// True when a line may break between the character `before` and the character `after`.
+bool MayBreakBetween(std::string_view before, std::string_view after) {
+  const bool wide = before.size() >= 3 || after.size() >= 3;
+  return wide && !OneOf(after, kNotFirst) && !OneOf(before, kNotLast) && before != " " &&
+         after != " ";
+}
+
+// Appends `line` to `lines`, broken to `width`.
+void Wrap(std::string_view line, int width, const std::function<int(std::string_view)>& measure,
+          std::string& lines) {
+  const std::string indent(line.substr(0, Indent(line)));
+  std::string rest(line);
+  while (measure(rest) > width) {
+    // The last place that leaves the line within the width: after the words before a space, or
+    // between two characters that allow it; else the last character that fits, but one at least.
+    const std::size_t text = indent.size();
+    std::size_t fits = 0, last_break = 0, last_break_on = 0;
+    for (std::size_t at = text; at < rest.size();) {
+      const std::size_t next = at + CharacterLength(rest, at);
+      if (measure(std::string_view(rest).substr(0, next)) > width) break;
+      fits = next;
+      if (next < rest.size()) {
+        const std::string_view before = std::string_view(rest).substr(at, next - at);
+        const std::string_view after =
+            std::string_view(rest).substr(next, CharacterLength(rest, next));
+        if (after == " " && before != " ") {
+          last_break = next;
+          last_break_on = next + 1;
+        } else if (MayBreakBetween(before, after)) {
+          last_break = last_break_on = next;
+        }
+      }
+      at = next;
+    }
+    if (last_break == 0) {
+      last_break = last_break_on = std::max(fits, text + CharacterLength(rest, text));
+    }
+    lines.append(rest, 0, last_break).append("\n");
+    std::size_t goes_on = last_break_on;
+    while (goes_on < rest.size() && rest[goes_on] == ' ') ++goes_on;
+    if (goes_on == rest.size()) return;
+    rest = indent + rest.substr(goes_on);
+  }
+  lines.append(rest).append("\n");
+}
+
 }  // namespace
+
+std::string WrappedToWidth(std::string_view text, int width,
+                           const std::function<int(std::string_view)>& measure) {
+  std::string lines;
+  for (std::size_t start = 0; start <= text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    Wrap(text.substr(start, end - start), width, measure, lines);
+    start = end + 1;
+  }
+  lines.pop_back();  // the line break after the last line, which `text` did not have
+  return lines;
+}
 
 std::string LaidOutForABox(std::string_view text) {
   std::vector<std::string> lines;

@@ -64,6 +64,44 @@ TEST(BoxLayoutTest, OptionsStandAboveTheirDescriptionsOnOneLineEach) {
   for (const Case& c : cases) EXPECT_EQ(LaidOutForABox(c.text), c.laid_out) << c.name;
 }
 
+// A width as a terminal's columns: two for a Japanese character, one for any other.
+int ColumnsOf(std::string_view text) {
+  int columns = 0;
+  for (const char byte : text) {
+    const auto value = static_cast<unsigned char>(byte);
+    if (value < 0x80)
+      columns += 1;
+    else if (value >= 0xE0)
+      columns += 2;
+  }
+  return columns;
+}
+
+TEST(BoxLayoutTest, LongLinesBreakWhereTheyMayAndGoOnUnderTheirIndent) {
+  struct Case {
+    const char* name;
+    int width;
+    std::string text, wrapped;
+  } cases[] = {
+      {"a description under its option", 20,
+       "-o, --output=FILE\n    draw the picture once and save it\nnext",
+       "-o, --output=FILE\n    draw the picture\n    once and save it\nnext"},
+      {"spaces at the break go", 10, "aaaa   bbbb cc", "aaaa\nbbbb cc"},
+      {"a listed part keeps its deeper indent", 16, "      auto (default): alpha",
+       "      auto\n      (default):\n      alpha"},
+      {"a word longer than the line is broken", 6, "  abcdefghij", "  abcd\n  efgh\n  ij"},
+      {"Japanese breaks between characters", 12, "    絵を一度だけ描く",
+       "    絵を一度\n    だけ描く"},
+      {"never before a closing mark", 16, "  保存（白は透明）。", "  保存（白は透\n  明）。"},
+      {"never after an opening bracket", 8, "  保存（白は", "  保存\n  （白は"},
+      {"lines that fit, and empty ones, stay", 10, "short\n\n  also\n", "short\n\n  also\n"},
+      {"an indent as wide as the line still moves on", 4, "      ab", "      a\n      b"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WrappedToWidth(c.text, c.width, ColumnsOf), c.wrapped) << c.name;
+  }
+}
+
 }  // namespace
 
 }  // namespace yokudeki

@@ -7,6 +7,7 @@
 
 #include "platform/Process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "base/windows/Unicode.h"
 #include "base/windows/WindowsPaths.h"
 #include "platform/BoxLayout.h"
+#include "platform/windows/TextBox.h"
 
 namespace yokudeki {
 
@@ -63,6 +65,11 @@ std::vector<std::string> ProgramArguments(int, char**) {
 
 namespace {
 
+// A text of more lines than this (the help) goes into a box that fits the screen and scrolls,
+// since a message box grows past the bottom of a small screen; a shorter one (a message, the
+// version) into a message box.
+constexpr int kMessageBoxLines = 15;
+
 // Shows `text` in a box of its own, where there is nowhere else to show it.
 void ShowInBox(std::string_view text, bool error) {
   // Without the trailing line break, which a box would show as an empty line, and without the
@@ -77,10 +84,15 @@ void ShowInBox(std::string_view text, bool error) {
     lines.append(line).append(end < text.size() ? "\n" : "");
     start = end + 1;
   }
+  const std::string laid_out = LaidOutForABox(lines);
+  if (std::ranges::count(laid_out, '\n') >= kMessageBoxLines) {
+    ShowInTextBox(laid_out, error);
+    return;
+  }
   MSGBOXPARAMSW box{};
   box.cbSize = sizeof box;
   box.hInstance = GetModuleHandleW(nullptr);
-  const std::wstring wide = ToUtf16(LaidOutForABox(lines));
+  const std::wstring wide = ToUtf16(laid_out);
   box.lpszText = wide.c_str();
   box.lpszCaption = L"yokudeki";
   // In front, with the keyboard's focus: the box is all the program shows.

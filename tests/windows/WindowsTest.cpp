@@ -699,9 +699,12 @@ TEST_F(WindowsWindowTest, WithoutAConsoleHelpAndVersionShowInAnInformationBox) {
     ASSERT_TRUE(WaitUntil([&] { return (box = TitledWindow(*server_, "yokudeki")).has_value(); },
                           kWineWindowDeadline))
         << "no box";
-    // The whole help, line by line, makes a tall box.
+    // The whole help makes a tall box, but one within the 1024 × 768 screen, its OK button too.
     if (option == "--help") {
       EXPECT_GT(box->height, 300) << box->width << " × " << box->height;
+      EXPECT_TRUE(box->x >= 0 && box->y >= 0 && box->x + box->width <= 1024 &&
+                  box->y + box->height <= 768)
+          << box->width << " × " << box->height << " at " << box->x << ", " << box->y;
     }
     // OK, as a user would press it, ends the program with 0.
     const std::optional<int> status = PressOk(*server_, *box, program);
