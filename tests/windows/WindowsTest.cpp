@@ -509,7 +509,8 @@ class WindowsWindowTest : public ::testing::Test {
   // Wine's desktop process keeps to the display it first met for as long as the prefix's
   // wineserver runs: a new one is started with this server's display for the window tests.
   static void SetUpTestSuite() {
-    server_ = new XServer(1024, 768);
+    // A netbook's screen: the help must fit it too.
+    server_ = new XServer(1024, 600);
     setenv("DISPLAY", server_->Name().c_str(), 1);
     const std::string restart = std::string(kWine) + " stop " + kPrefix + " && " + kWine +
                                 " start " + kPrefix + " && " + kWine + " run " + kPrefix + " " +
@@ -621,9 +622,9 @@ TEST_F(WindowsWindowTest, EachFigureStandsOnTheDesktopAndAClickAnywhereEndsIt) {
     const std::optional<ShownWindow> window =
         WaitForWindow(*server_, program.Pid(), kWineWindowDeadline);
     ASSERT_TRUE(window);
-    // Frameless, 450 × 450, centred on the 1024 × 768 screen, the figure number its title.
+    // Frameless, 450 × 450, centred on the 1024 × 600 screen, the figure number its title.
     EXPECT_EQ(std::tie(window->x, window->y, window->width, window->height),
-              std::make_tuple(287, 159, 450, 450));
+              std::make_tuple(287, 75, 450, 450));
     EXPECT_EQ(TitleOf(*server_, window->id), std::to_string(figure));
     // Every non-white pixel shown, the desktop unchanged wherever the picture is white.
     ExpectShown(*server_, *window, picture, "windows-figure-" + std::to_string(figure));
@@ -699,11 +700,11 @@ TEST_F(WindowsWindowTest, WithoutAConsoleHelpAndVersionShowInAnInformationBox) {
     ASSERT_TRUE(WaitUntil([&] { return (box = TitledWindow(*server_, "yokudeki")).has_value(); },
                           kWineWindowDeadline))
         << "no box";
-    // The whole help makes a tall box, but one within the 1024 × 768 screen, its OK button too.
+    // The whole help makes a tall box, but one within the 1024 × 600 screen, its OK button too.
     if (option == "--help") {
       EXPECT_GT(box->height, 300) << box->width << " × " << box->height;
       EXPECT_TRUE(box->x >= 0 && box->y >= 0 && box->x + box->width <= 1024 &&
-                  box->y + box->height <= 768)
+                  box->y + box->height <= 600)
           << box->width << " × " << box->height << " at " << box->x << ", " << box->y;
     }
     // OK, as a user would press it, ends the program with 0.
@@ -750,7 +751,7 @@ TEST_F(WindowsWindowTest, FoundByTheRunBoxTheLauncherActsAsTheProgram) {
 }
 
 TEST_F(WindowsWindowTest, WithoutAConsoleAWarningHoldsNothingBack) {
-  // Scale 3 makes the window larger than this 1024 × 768 screen, which is warned of: at a
+  // Scale 3 makes the window larger than this 1024 × 600 screen, which is warned of: at a
   // prompt on standard error, and without one never in a box before the picture.
   Client program(*server_, StartedExe({"--seed", "3", "--figure", "0", "--scale", "3"}));
   std::optional<ShownWindow> picture;
