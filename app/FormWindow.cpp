@@ -1,6 +1,28 @@
 #include "app/FormWindow.h"
 
+#include <optional>
+#include <string>
+
+#include "base/Translation.h"
+#include "base/WholeNumber.h"
+#include "form/Figures.h"
+#include "form/Texts.h"
+
 namespace yokudeki {
+
+namespace {
+
+// What the picture shows, for those who cannot see it: the figure the form's Caption numbers,
+// and how it closes.
+std::string Description(const TForm5& form) {
+  const std::optional<int> figure = WholeNumber<int>(form.Caption);
+  const char* name = figure && *figure >= 0 && *figure < kFigureCount
+                         ? _(kFigures[static_cast<std::size_t>(*figure)].name)
+                         : "";
+  return Format(_("%s; a click anywhere on the picture closes it"), name);
+}
+
+}  // namespace
 
 void FormWindow::Activated() {
   form_.FormActivate(nullptr);
@@ -8,6 +30,9 @@ void FormWindow::Activated() {
   // changes it.
   window_.Resize(form_.ClientWidth(), form_.ClientHeight());
   window_.SetTitle(form_.Caption);
+  // A screen reader says the praise as it is drawn, not the title, which is the figure's number.
+  window_.SetAccessibleText(std::string(kPraiseFirstColumn) + std::string(kPraiseSecondColumn),
+                            Description(form_));
   window_.Present(*form_.Image1.Picture());
 }
 

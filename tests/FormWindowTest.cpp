@@ -38,6 +38,9 @@ class FakeWindow final : public PictureWindow {
   void SetTitle(std::string_view text) override { title = text; }
   void Present(const Bitmap& picture) override { presented.push_back(picture); }
   void SetIcons(const std::vector<Bitmap>&) override {}
+  void SetAccessibleText(std::string_view name, std::string_view description) override {
+    accessible = {std::string(name), std::string(description)};
+  }
   void WhenIdle(std::function<void()>) override {}
 
   WindowEnd Run(WindowHandler& handler, std::optional<std::chrono::milliseconds> timeout) override {
@@ -61,6 +64,7 @@ class FakeWindow final : public PictureWindow {
   std::pair<int, int> opened{};
   Transparency transparency = Transparency::kAuto;
   std::string title;
+  std::pair<std::string, std::string> accessible;  // name, description
   std::vector<Bitmap> presented;
   std::vector<bool> background_erased;
   int runs = 0;
@@ -103,6 +107,20 @@ TEST(FormWindowTest, ShowActivatesDrawsAndPresentsBeforeTheFirstPaint) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.warnings, std::vector<std::string>{"a warning"})
       << "the window's warning is passed on";
+}
+
+TEST(FormWindowTest, AScreenReaderHearsThePraiseAndWhatThePictureShowsNotTheTitle) {
+  const char* figures[] = {"crown", "cherry blossom", "spiral flower", "flower ring"};
+  for (int figure = 0; figure < 4; ++figure) {
+    FormAndCanvas fixture(0);
+    fixture.form.SetFigureOverride(figure);
+    FakeWindow window({Step::kActivate, End(Reason::kClick)});
+    ShowWith(fixture.form, window);
+    EXPECT_EQ(window.title, std::to_string(figure)) << "the Caption stays the title";
+    EXPECT_EQ(window.accessible.first, "よくできました！");
+    EXPECT_EQ(window.accessible.second,
+              std::string(figures[figure]) + "; a click anywhere on the picture closes it");
+  }
 }
 
 TEST(FormWindowTest, EachWayOfEndingGivesItsExitStatus) {

@@ -124,7 +124,7 @@ else
   depends=$(dpkg-deb -f "$deb" Depends)
   echo "$depends" | grep -q 'fonts-ipafont-gothic | fonts-japanese-gothic' ||
     fail "package does not depend on a Japanese gothic font: $depends"
-  for dependency in libharfbuzz0b libfreetype6 libfontconfig1 libpng16-16 libx11-6; do
+  for dependency in libharfbuzz0b libfreetype6 libfontconfig1 libpng16-16 libdbus-1-3 libx11-6; do
     echo "$depends" | grep -q "$dependency" || fail "package does not depend on $dependency"
   done
   contents=$(dpkg-deb -c "$deb")

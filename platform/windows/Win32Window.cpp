@@ -128,6 +128,11 @@ class Win32Window final : public PictureWindow {
 
   // The taskbar and Alt+Tab show the program's own icon, MAINICON, which the window class has.
   void SetIcons(const std::vector<Bitmap>&) override {}
+  void SetAccessibleText(std::string_view name, std::string_view description) override {
+    accessible_name_ = ToUtf16(name);
+    accessible_description_ = ToUtf16(description);
+  }
+
   void WhenIdle(std::function<void()> work) override { idle_work_ = std::move(work); }
 
   WindowEnd Run(WindowHandler& handler, std::optional<std::chrono::milliseconds> timeout) override {
@@ -264,6 +269,7 @@ class Win32Window final : public PictureWindow {
   bool erased_ = true;  // what the form last answered: its background counts as erased
   WindowHandler* handler_ = nullptr;
   std::function<void()> idle_work_;  // WhenIdle's, until it has run
+  std::wstring accessible_name_, accessible_description_;
   std::optional<WindowEnd> end_;
   Bitmap picture_{0, 0};
   Dib backdrop_;

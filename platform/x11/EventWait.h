@@ -1,8 +1,8 @@
 #pragma once
 
 // How the window's loop waits once it has handled every event it had: for the X connection, a
-// stop signal or the end of its time, and, while idle work is pending, for a moment without any
-// of them.
+// stop signal, the accessibility bus or the end of its time, and, while idle work is pending, for a
+// moment without any of them.
 
 #include <chrono>
 #include <optional>
@@ -18,11 +18,12 @@ struct Woken {
   Why why = Why::kReady;
   short connection = 0;  // the connection's poll events
   bool signal = false;   // the signal descriptor is readable
+  bool bus = false;      // the bus's descriptor has something
 };
 
-// Waits on the descriptors `connection` and `signals` until one is ready, `deadline` (if any)
-// has passed, or, with `idle_work`, 100 ms have gone by without either.
-Woken WaitForEvents(int connection, int signals,
+// Waits on the descriptors `connection`, `signals` and `bus` (-1 for none) until one is ready,
+// `deadline` (if any) has passed, or, with `idle_work`, 100 ms have gone by without any.
+Woken WaitForEvents(int connection, int signals, int bus,
                     std::optional<std::chrono::steady_clock::time_point> deadline, bool idle_work);
 
 }  // namespace yokudeki

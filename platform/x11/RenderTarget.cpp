@@ -80,8 +80,8 @@ Result<Window> CreateSurfaceWindow(Display* display, int screen, const Surface& 
   attributes.background_pixmap = None;
   attributes.border_pixel = 0;
   attributes.colormap = surface.colormap;
-  attributes.event_mask =
-      ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask | StructureNotifyMask;
+  attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask |
+                          StructureNotifyMask | FocusChangeMask;
   ForgetXError();
   const Window window = XCreateWindow(
       display, RootWindow(display, screen), where.x, where.y, static_cast<unsigned>(where.width),

@@ -13,7 +13,6 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -22,9 +21,9 @@
 #include <vector>
 
 #include "base/Translation.h"
-#include "base/linux/PosixFiles.h"
 #include "platform/Window.h"
 #include "platform/WindowPolicy.h"
+#include "platform/x11/AccessibleWindow.h"
 #include "platform/x11/Atoms.h"
 #include "platform/x11/Connection.h"
 #include "platform/x11/EventWait.h"
@@ -94,6 +93,10 @@ class X11Window final : public PictureWindow {
     SetIconProperty(display_, window_, atoms_.net_wm_icon, icons);
   }
 
+  void SetAccessibleText(std::string_view name, std::string_view description) override {
+    accessible_.SetText(std::string(name), std::string(description));
+  }
+
   void WhenIdle(std::function<void()> work) override { idle_work_ = std::move(work); }
 
   WindowEnd Run(WindowHandler& handler, std::optional<std::chrono::milliseconds> timeout) override {
@@ -107,14 +110,18 @@ class X11Window final : public PictureWindow {
         XNextEvent(display_, &event);
         if (std::optional<WindowEnd> end = Handle(event)) return *end;
       }
-      if (std::optional<WindowEnd> failed = Failed()) return *failed;
+      if (std::optional<std::string> failed = WindowFailure(unsent_)) {
+        return {WindowEnd::Reason::kError, 0, *failed};
+      }
       const Woken woken = WaitForEvents(ConnectionNumber(display_), signals_->Descriptor(),
-                                        deadline, idle_work_ || target_.Hidden());
+                                        accessible_.Descriptor(), deadline,
+                                        idle_work_ || target_.Hidden() || !accessible_.Started());
       if (woken.why == Woken::Why::kTimeout) return {WindowEnd::Reason::kTimeout, 0, {}};
       if (woken.why == Woken::Why::kIdle) {
         OnIdle();
         continue;
       }
+      if (woken.bus) accessible_.Service();
       if (woken.signal) {
         if (std::optional<int> signal = signals_->ReadSignal()) {
           return {WindowEnd::Reason::kSignal, *signal, {}};
@@ -168,26 +175,14 @@ class X11Window final : public PictureWindow {
     if (!startup_id_.empty()) EndStartup(display_, window_, atoms_, startup_id_);
   }
 
-  // A request the server refused, such as sending the picture, or a picture that could not be
-  // sent at all, leaves the window without it: better to say so than to wait for a click on
-  // nothing.
-  std::optional<WindowEnd> Failed() const {
-    std::optional<std::string> error = RememberedXError();
-    if (error) {
-      error = Format(_("the X server refused a request: %s"), error->c_str());
-    } else if (unsent_) {
-      error = Format(_("cannot show the picture: %s"), SystemFailure(ENOMEM).why.c_str());
-    }
-    if (!error) return std::nullopt;
-    return WindowEnd{WindowEnd::Reason::kError, 0, *error};
-  }
-
   void OnIdle() {
     if (target_.Hidden()) {
       // The window manager has left the window where it is, wherever that is.
       target_.Reveal();
     } else if (idle_work_) {
       std::exchange(idle_work_, nullptr)();
+    } else {
+      accessible_.Start(display_);  // after the picture and the idle work: nothing waits for it
     }
   }
 
@@ -225,6 +220,10 @@ class X11Window final : public PictureWindow {
         return OnDestroy(event.xdestroywindow);
       case UnmapNotify:
         OnUnmap(event.xunmap);
+        return std::nullopt;
+      case FocusIn:
+      case FocusOut:
+        accessible_.OnFocus(event.xfocus);
         return std::nullopt;
       case KeyPress:
         if (XLookupKeysym(const_cast<XKeyEvent*>(&event.xkey), 0) == XK_Escape) {
@@ -285,7 +284,8 @@ class X11Window final : public PictureWindow {
   int scale_ = 1;  // screen pixels per picture pixel, each way
   int width_ = 0, height_ = 0;
   std::function<void()> idle_work_;  // WhenIdle's, until it has run
-  std::string startup_id_;           // from DESKTOP_STARTUP_ID
+  AccessibleWindow accessible_;
+  std::string startup_id_;  // from DESKTOP_STARTUP_ID
   bool mapped_ = false;
   unsigned long painted_from_ = 0;  // the first request of the last whole-window paint
   bool unsent_ = false;             // the last picture could not be sent

@@ -5,9 +5,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <vector>
 
 #include "base/Translation.h"
+#include "base/linux/PosixFiles.h"
 
 namespace yokudeki {
 
@@ -58,6 +60,14 @@ void ForgetXError() { last_error = 0; }
 std::optional<std::string> RememberedXError() {
   if (!last_error) return std::nullopt;
   return std::string(last_error_text);
+}
+
+std::optional<std::string> WindowFailure(bool unsent) {
+  if (std::optional<std::string> error = RememberedXError()) {
+    return Format(_("the X server refused a request: %s"), error->c_str());
+  }
+  if (unsent) return Format(_("cannot show the picture: %s"), SystemFailure(ENOMEM).why.c_str());
+  return std::nullopt;
 }
 
 bool ConnectionClosed(Display* display, short revents) {

@@ -22,6 +22,11 @@ void ForgetXError();
 // The words for the first error since the last ForgetXError, or nullopt.
 std::optional<std::string> RememberedXError();
 
+// What leaves the window without its picture, as the user is told it: a request the server
+// refused (such as sending the picture), or, where `unsent`, a picture that could not be sent
+// at all. Better to say so than to wait for a click on nothing.
+std::optional<std::string> WindowFailure(bool unsent);
+
 // True when the server has closed the connection: its socket, which poll() reported as
 // `revents`, hangs up or reads as ended. Looked at before Xlib reads it, since Xlib would end
 // the process.
