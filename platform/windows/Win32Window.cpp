@@ -23,6 +23,7 @@
 #include "base/windows/Win32.h"
 #include "platform/Window.h"
 #include "platform/WindowPolicy.h"
+#include "platform/windows/AccessibleClient.h"
 #include "platform/windows/ConsoleSignals.h"
 #include "platform/windows/Desktop.h"
 #include "platform/windows/LayeredFrame.h"
@@ -129,8 +130,7 @@ class Win32Window final : public PictureWindow {
   // The taskbar and Alt+Tab show the program's own icon, MAINICON, which the window class has.
   void SetIcons(const std::vector<Bitmap>&) override {}
   void SetAccessibleText(std::string_view name, std::string_view description) override {
-    accessible_name_ = ToUtf16(name);
-    accessible_description_ = ToUtf16(description);
+    accessible_.SetText(ToUtf16(name), ToUtf16(description));
   }
 
   void WhenIdle(std::function<void()> work) override { idle_work_ = std::move(work); }
@@ -238,6 +238,8 @@ class Win32Window final : public PictureWindow {
       case WM_TIMER:
         if (w == kTimeoutTimer) end_ = WindowEnd{WindowEnd::Reason::kTimeout, 0, {}};
         return 0;
+      case WM_GETOBJECT:
+        return accessible_.Answer(window_, w, l);
       case WM_DPICHANGED:
         // Moved to a monitor of another density: the picture keeps its pixels, crisp.
         return 0;
@@ -269,7 +271,7 @@ class Win32Window final : public PictureWindow {
   bool erased_ = true;  // what the form last answered: its background counts as erased
   WindowHandler* handler_ = nullptr;
   std::function<void()> idle_work_;  // WhenIdle's, until it has run
-  std::wstring accessible_name_, accessible_description_;
+  AccessibleClient accessible_;      // what a screen reader asks of the client area
   std::optional<WindowEnd> end_;
   Bitmap picture_{0, 0};
   Dib backdrop_;

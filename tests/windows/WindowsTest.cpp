@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -31,6 +32,7 @@ constexpr char kWine[] = YOKUDEKI_WINE;  // tests/windows/wine
 constexpr char kPrefix[] = YOKUDEKI_WINE_PREFIX;
 constexpr char kExe[] = YOKUDEKI_EXE;
 constexpr char kHoldFile[] = YOKUDEKI_HOLD_FILE;  // holds a file open, as an editor would
+constexpr char kReadName[] = YOKUDEKI_READ_NAME;  // asks what a screen reader hears of a window
 
 // Under Wine a window takes a second or two to appear on a loaded machine.
 constexpr std::chrono::milliseconds kWineWindowDeadline(30000);
@@ -689,6 +691,42 @@ TEST_F(WindowsWindowTest, EscapeAndATimeoutEndItToo) {
     const std::optional<int> status = program.WaitForExit(kWineExitDeadline);
     ASSERT_TRUE(status) << "still running after its time ran out";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  }
+}
+
+TEST_F(WindowsWindowTest, AScreenReaderHearsThePraiseAndWhatThePictureShows) {
+  constexpr long kRoleClient = 10;  // ROLE_SYSTEM_CLIENT
+  struct Case {
+    const char* locale;
+    const char* description;
+  } cases[] = {
+      {"en_US", "cherry blossom; a click anywhere on the picture closes it"},
+      {"ja_JP", "桜。絵のどこをクリックしても閉じます"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    std::vector<std::string> command = {"env"};
+    std::istringstream environment(UnderLocale(c.locale));
+    for (std::string setting; environment >> setting;) command.push_back(setting);
+    for (const std::string& part : Exe({"--seed", "3", "--figure", "1"})) command.push_back(part);
+    Client program(*server_, command);
+    const std::optional<ShownWindow> window =
+        WaitForWindow(*server_, program.Pid(), kWineWindowDeadline);
+    ASSERT_TRUE(window);
+    // As Narrator or NVDA ask, from another program: Active Accessibility's object for the
+    // window's client area, whose name is the praise, not the title.
+    const fs::path heard = folder_ / "heard.txt";
+    const int status = std::system((std::string(kWine) + " exec " + kPrefix + " " + kReadName +
+                                    " 1 >'" + heard.string() + "' </dev/null 2>/dev/null")
+                                       .c_str());
+    EXPECT_EQ(Slurp(heard), std::string("answered\nよくできました！\n") + c.description + "\n" +
+                                std::to_string(kRoleClient) + "\n");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(TitleOf(*server_, window->id), "1");
+    Click(*server_, window->x + 225, window->y + 225);
+    const std::optional<int> ended = program.WaitForExit(kWineExitDeadline);
+    ASSERT_TRUE(ended) << "still running after a click";
+    EXPECT_TRUE(WIFEXITED(*ended) && WEXITSTATUS(*ended) == 0) << *ended;
   }
 }
 
