@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/linux/AccessibilityBus.h"
+#include "platform/linux/BusAddress.h"
 
 namespace yokudeki {
 

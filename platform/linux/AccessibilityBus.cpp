@@ -1,10 +1,7 @@
 #include "platform/linux/AccessibilityBus.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include <poll.h>
 
-#include <cctype>
-#include <cstdlib>
 #include <utility>
 
 #include "platform/linux/DbusWriter.h"
@@ -13,161 +10,108 @@ namespace yokudeki {
 
 namespace {
 
-// How long a call to a bus may keep the window from its events. The picture is up already.
-constexpr int kCallLimitMs = 1000;
-
-// A private connection to the bus at `address`, said hello to; null where that fails.
-DBusConnection* Open(const LibDbus& dbus, const std::string& address) {
-  DBusError error;
-  dbus.dbus_error_init(&error);
-  DBusConnection* connection = dbus.dbus_connection_open_private(address.c_str(), &error);
-  if (connection) {
-    // The bus going away is no reason for the picture to end.
-    dbus.dbus_connection_set_exit_on_disconnect(connection, FALSE);
-    if (!dbus.dbus_bus_register(connection, &error)) {
-      dbus.dbus_connection_close(connection);
-      dbus.dbus_connection_unref(connection);
-      connection = nullptr;
-    }
-  }
-  dbus.dbus_error_free(&error);
-  return connection;
+DBusMessage* BusCall(const LibDbus& dbus, const char* member) {
+  return dbus.dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                           "org.freedesktop.DBus", member);
 }
 
-void Close(const LibDbus& dbus, DBusConnection* connection) {
-  dbus.dbus_connection_close(connection);
-  dbus.dbus_connection_unref(connection);
-}
-
-// The reply to `call` (which is given up), or null.
-DBusMessage* Call(const LibDbus& dbus, DBusConnection* connection, DBusMessage* call) {
-  DBusError error;
-  dbus.dbus_error_init(&error);
-  DBusMessage* reply =
-      dbus.dbus_connection_send_with_reply_and_block(connection, call, kCallLimitMs, &error);
-  dbus.dbus_error_free(&error);
-  dbus.dbus_message_unref(call);
-  return reply;
-}
-
-// The first argument of `reply` as a string, or nothing.
+// The first argument of the answer `reply` as a string; nothing for an error or another type.
 std::optional<std::string> StringOf(const LibDbus& dbus, DBusMessage* reply) {
   DBusMessageIter iterator;
-  std::optional<std::string> text;
   const char* value = nullptr;
-  if (dbus.dbus_message_iter_init(reply, &iterator) &&
-      dbus.dbus_message_iter_get_arg_type(&iterator) == DBUS_TYPE_STRING) {
-    dbus.dbus_message_iter_get_basic(&iterator, &value);
-    if (value) text = value;
+  if (!reply || dbus.dbus_message_get_type(reply) != DBUS_MESSAGE_TYPE_METHOD_RETURN ||
+      !dbus.dbus_message_iter_init(reply, &iterator) ||
+      dbus.dbus_message_iter_get_arg_type(&iterator) != DBUS_TYPE_STRING) {
+    return std::nullopt;
   }
-  return text;
+  dbus.dbus_message_iter_get_basic(&iterator, &value);
+  if (!value) return std::nullopt;
+  return std::string(value);
+}
+
+// The object the answer `reply` gives as its first argument, a (so) struct.
+std::optional<BusReference> ReferenceOf(const LibDbus& dbus, DBusMessage* reply) {
+  DBusMessageIter iterator, inside;
+  const char *name = nullptr, *path = nullptr;
+  if (!reply || dbus.dbus_message_get_type(reply) != DBUS_MESSAGE_TYPE_METHOD_RETURN ||
+      !dbus.dbus_message_iter_init(reply, &iterator) ||
+      dbus.dbus_message_iter_get_arg_type(&iterator) != DBUS_TYPE_STRUCT) {
+    return std::nullopt;
+  }
+  dbus.dbus_message_iter_recurse(&iterator, &inside);
+  if (dbus.dbus_message_iter_get_arg_type(&inside) != DBUS_TYPE_STRING) return std::nullopt;
+  dbus.dbus_message_iter_get_basic(&inside, &name);
+  dbus.dbus_message_iter_next(&inside);
+  if (dbus.dbus_message_iter_get_arg_type(&inside) != DBUS_TYPE_OBJECT_PATH) return std::nullopt;
+  dbus.dbus_message_iter_get_basic(&inside, &path);
+  if (!name || !path) return std::nullopt;
+  return BusReference{name, path};
 }
 
 }  // namespace
 
-std::optional<std::string> SessionBusAddress() {
-  if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address) {
-    return address;
+std::unique_ptr<AccessibilityBus> AccessibilityBus::Start(const LibDbus& dbus,
+                                                          const std::optional<std::string>& address,
+                                                          const std::string& session,
+                                                          AccessibleObjects objects) {
+  std::unique_ptr<AccessibilityBus> bus(new AccessibilityBus(dbus, std::move(objects)));
+  if (address) {
+    if (!bus->Connect(*address)) return nullptr;
+  } else {
+    // The session bus is asked where the accessibility bus is; the greeting and the question
+    // go together, and only the question's answer is waited for.
+    bus->step_ = Step::kAskingSession;
+    if (!bus->Connect(session)) return nullptr;
+    DBusMessage* question = dbus.dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus",
+                                                              "org.a11y.Bus", "GetAddress");
+    if (!question || !bus->Ask(question)) return nullptr;
   }
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (!runtime || *runtime != '/') return std::nullopt;
-  const std::string socket = std::string(runtime) + "/bus";
-  struct stat status;
-  if (stat(socket.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode) ||
-      status.st_uid != getuid()) {
-    return std::nullopt;
-  }
-  // A D-Bus address escapes every byte but these as %XX.
-  std::string address = "unix:path=";
-  for (const char byte : socket) {
-    const auto value = static_cast<unsigned char>(byte);
-    if (std::isalnum(value) || std::string_view("-_/.\\*").find(byte) != std::string_view::npos) {
-      address += byte;
-    } else {
-      constexpr char kHex[] = "0123456789abcdef";
-      address += {'%', kHex[value >> 4], kHex[value & 15]};
-    }
-  }
-  return address;
-}
-
-bool SafeBusAddress(std::string_view address) {
-  return address.starts_with("unix:") && address.find(';') == std::string_view::npos;
-}
-
-std::optional<std::string> AccessibilityBusOfSession(const LibDbus& dbus,
-                                                     const std::string& session) {
-  DBusConnection* connection = Open(dbus, session);
-  if (!connection) return std::nullopt;
-  std::string address;  // none while empty
-  if (DBusMessage* call = dbus.dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus",
-                                                            "org.a11y.Bus", "GetAddress")) {
-    if (DBusMessage* reply = Call(dbus, connection, call)) {
-      address = StringOf(dbus, reply).value_or("");
-      dbus.dbus_message_unref(reply);
-    }
-  }
-  Close(dbus, connection);
-  if (address.empty()) return std::nullopt;
-  return address;
-}
-
-std::unique_ptr<AccessibilityBus> AccessibilityBus::Join(const LibDbus& dbus,
-                                                         const std::string& address,
-                                                         AccessibleObjects objects) {
-  DBusConnection* connection = Open(dbus, address);
-  if (!connection) return nullptr;
-  const char* unique = dbus.dbus_bus_get_unique_name(connection);
-  objects.bus = unique ? unique : "";
-  std::unique_ptr<AccessibilityBus> bus(new AccessibilityBus(dbus, connection, std::move(objects)));
-  static const DBusObjectPathVTable kTable{
-      nullptr, &AccessibilityBus::OnMessage, nullptr, nullptr, nullptr, nullptr};
-  if (!dbus.dbus_connection_register_fallback(connection, "/org/a11y/atspi", &kTable, bus.get())) {
-    return nullptr;
-  }
-  // The registry embeds the application in its desktop and hands back the desktop, its parent.
-  DBusMessage* embed = dbus.dbus_message_new_method_call(
-      "org.a11y.atspi.Registry", kApplicationPath, "org.a11y.atspi.Socket", "Embed");
-  if (!embed) return nullptr;
-  DBusMessageIter iterator;
-  dbus.dbus_message_iter_init_append(embed, &iterator);
-  DbusWriter writer(dbus, iterator);
-  writer.Reference(bus->objects_.Application());
-  if (!writer.Whole()) {
-    dbus.dbus_message_unref(embed);
-    return nullptr;
-  }
-  DBusMessage* desktop = Call(dbus, connection, embed);
-  if (!desktop) return nullptr;
-  DBusMessageIter reply, inside;
-  const char *name = nullptr, *path = nullptr;
-  if (dbus.dbus_message_iter_init(desktop, &reply) &&
-      dbus.dbus_message_iter_get_arg_type(&reply) == DBUS_TYPE_STRUCT) {
-    dbus.dbus_message_iter_recurse(&reply, &inside);
-    if (dbus.dbus_message_iter_get_arg_type(&inside) == DBUS_TYPE_STRING) {
-      dbus.dbus_message_iter_get_basic(&inside, &name);
-      dbus.dbus_message_iter_next(&inside);
-      if (dbus.dbus_message_iter_get_arg_type(&inside) == DBUS_TYPE_OBJECT_PATH) {
-        dbus.dbus_message_iter_get_basic(&inside, &path);
-      }
-    }
-  }
-  if (name && path) bus->objects_.desktop = {name, path};
-  dbus.dbus_message_unref(desktop);
-  // Whatever came meanwhile (the registry asking after us), answered now.
   bus->Service();
-  if (bus->objects_.active) bus->SetActive(true);
   return bus;
 }
 
-AccessibilityBus::AccessibilityBus(const LibDbus& dbus, DBusConnection* connection,
-                                   AccessibleObjects objects)
-    : dbus_(dbus), connection_(connection), objects_(std::move(objects)) {}
+AccessibilityBus::AccessibilityBus(const LibDbus& dbus, AccessibleObjects objects)
+    : dbus_(dbus), objects_(std::move(objects)) {}
 
 AccessibilityBus::~AccessibilityBus() { Drop(); }
 
+// Opens a private connection to the bus at `address` and greets it: the bus's answer, our
+// name there, is waited for on the accessibility bus (kGreeting) and let go on the session bus.
+bool AccessibilityBus::Connect(const std::string& address) {
+  DBusError error;
+  dbus_.dbus_error_init(&error);
+  connection_ = dbus_.dbus_connection_open_private(address.c_str(), &error);
+  dbus_.dbus_error_free(&error);
+  if (!connection_) return false;
+  // The bus going away is no reason for the picture to end.
+  dbus_.dbus_connection_set_exit_on_disconnect(connection_, FALSE);
+  DBusMessage* hello = BusCall(dbus_, "Hello");
+  if (!hello) return false;
+  if (step_ == Step::kGreeting) return Ask(hello);
+  const bool sent = dbus_.dbus_connection_send(connection_, hello, nullptr);
+  dbus_.dbus_message_unref(hello);
+  return sent;
+}
+
+// Sends `call` (which it gives up) as the step's question.
+bool AccessibilityBus::Ask(DBusMessage* call) {
+  // No time limit: nothing waits for the answer, and the connection goes with the program.
+  const bool sent =
+      dbus_.dbus_connection_send_with_reply(connection_, call, &pending_, DBUS_TIMEOUT_INFINITE);
+  dbus_.dbus_message_unref(call);
+  return sent && pending_;
+}
+
 void AccessibilityBus::Drop() {
-  if (connection_) Close(dbus_, std::exchange(connection_, nullptr));
+  if (pending_) {
+    dbus_.dbus_pending_call_cancel(pending_);
+    dbus_.dbus_pending_call_unref(std::exchange(pending_, nullptr));
+  }
+  if (connection_) {
+    DBusConnection* connection = std::exchange(connection_, nullptr);
+    dbus_.dbus_connection_close(connection);
+    dbus_.dbus_connection_unref(connection);
+  }
 }
 
 int AccessibilityBus::Descriptor() const {
@@ -176,16 +120,77 @@ int AccessibilityBus::Descriptor() const {
   return descriptor;
 }
 
+short AccessibilityBus::Events() const {
+  if (!connection_) return 0;
+  return POLLIN | (dbus_.dbus_connection_has_messages_to_send(connection_) ? POLLOUT : 0);
+}
+
 void AccessibilityBus::Service() {
-  if (!connection_) return;
-  // False once the connection has closed: the bus went away, and with it the screen readers.
-  if (!dbus_.dbus_connection_read_write(connection_, 0)) {
-    Drop();
-    return;
+  while (connection_) {
+    // False once the connection has closed: the bus went away, and with it the screen readers.
+    if (!dbus_.dbus_connection_read_write(connection_, 0)) {
+      Drop();
+      return;
+    }
+    while (dbus_.dbus_connection_dispatch(connection_) == DBUS_DISPATCH_DATA_REMAINS) {
+    }
+    if (!pending_ || !dbus_.dbus_pending_call_get_completed(pending_)) return;
+    DBusMessage* reply = dbus_.dbus_pending_call_steal_reply(pending_);
+    dbus_.dbus_pending_call_unref(std::exchange(pending_, nullptr));
+    Advance(reply);  // and round again, to send what the next step asks
+    if (reply) dbus_.dbus_message_unref(reply);
   }
-  while (dbus_.dbus_connection_dispatch(connection_) == DBUS_DISPATCH_DATA_REMAINS) {
+}
+
+// Takes the next step of joining with the answer to the last one; drops the bus where the
+// answer is not one.
+void AccessibilityBus::Advance(DBusMessage* reply) {
+  switch (step_) {
+    case Step::kAskingSession: {
+      const std::optional<std::string> address = StringOf(dbus_, reply);
+      Drop();  // the session bus has said all it can
+      step_ = Step::kGreeting;
+      if (!address || address->empty() || !Connect(*address)) Drop();
+      return;
+    }
+    case Step::kGreeting: {
+      objects_.bus = StringOf(dbus_, reply).value_or("");
+      static const DBusObjectPathVTable kTable{
+          nullptr, &AccessibilityBus::OnMessage, nullptr, nullptr, nullptr, nullptr};
+      DBusMessage* embed = objects_.bus.empty() ? nullptr
+                                                : dbus_.dbus_message_new_method_call(
+                                                      "org.a11y.atspi.Registry", kApplicationPath,
+                                                      "org.a11y.atspi.Socket", "Embed");
+      if (!embed ||
+          !dbus_.dbus_connection_register_fallback(connection_, "/org/a11y/atspi", &kTable, this)) {
+        if (embed) dbus_.dbus_message_unref(embed);
+        Drop();
+        return;
+      }
+      // The registry embeds the application in its desktop and hands back the desktop.
+      DBusMessageIter iterator;
+      dbus_.dbus_message_iter_init_append(embed, &iterator);
+      DbusWriter writer(dbus_, iterator);
+      writer.Reference(objects_.Application());
+      step_ = Step::kEmbedding;
+      if (!writer.Whole()) {
+        dbus_.dbus_message_unref(embed);
+        Drop();
+      } else if (!Ask(embed)) {
+        Drop();
+      }
+      return;
+    }
+    case Step::kEmbedding:
+      if (const std::optional<BusReference> desktop = ReferenceOf(dbus_, reply)) {
+        objects_.desktop = *desktop;
+      }
+      step_ = Step::kJoined;
+      if (objects_.active) SetActive(true);
+      return;
+    case Step::kJoined:
+      return;
   }
-  dbus_.dbus_connection_flush(connection_);
 }
 
 DBusHandlerResult AccessibilityBus::OnMessage(DBusConnection* connection, DBusMessage* message,
@@ -203,11 +208,12 @@ DBusHandlerResult AccessibilityBus::OnMessage(DBusConnection* connection, DBusMe
 
 void AccessibilityBus::SetActive(bool active) {
   objects_.active = active;
-  if (!connection_) return;
+  if (!connection_ || step_ != Step::kJoined) return;
   Emit("org.a11y.atspi.Event.Object", "StateChanged", "active", active, false);
   Emit("org.a11y.atspi.Event.Object", "StateChanged", "focused", active, false);
   Emit("org.a11y.atspi.Event.Window", active ? "Activate" : "Deactivate", "", 0, true);
-  dbus_.dbus_connection_flush(connection_);
+  // Written now where it can be; the rest when the connection is ready for more.
+  dbus_.dbus_connection_read_write(connection_, 0);
 }
 
 // An event of the window's: its kind (`interface`, `member` and `detail`), a number, and the

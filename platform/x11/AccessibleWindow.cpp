@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/linux/BusAddress.h"
 #include "platform/linux/LibDbus.h"
 
 namespace yokudeki {
@@ -43,8 +44,6 @@ void AccessibleWindow::Start(Display* display) {
   if (!address && !session) return;  // nothing announced: nothing is loaded
   const Result<const LibDbus*>& dbus = LoadLibDbus();
   if (!dbus.Ok()) return;
-  if (!address) address = AccessibilityBusOfSession(**dbus, *session);
-  if (!address) return;
   AccessibleObjects objects;
   objects.application_name = "yokudeki";
   objects.name = name_;
@@ -52,7 +51,7 @@ void AccessibleWindow::Start(Display* display) {
   const char* locale = std::setlocale(LC_MESSAGES, nullptr);
   objects.locale = locale ? locale : "C";
   objects.active = active_;
-  bus_ = AccessibilityBus::Join(**dbus, *address, std::move(objects));
+  bus_ = AccessibilityBus::Start(**dbus, address, session.value_or(""), std::move(objects));
 }
 
 void AccessibleWindow::OnFocus(const XFocusChangeEvent& change) {

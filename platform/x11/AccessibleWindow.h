@@ -25,8 +25,9 @@ class AccessibleWindow {
   // Joins the bus, once, where one is announced and the window has a name.
   void Start(Display* display);
   bool Started() const { return started_; }
-  // The bus's descriptor to wait on with the display's, or -1.
+  // The bus's descriptor to wait on with the display's and what for, or -1.
   int Descriptor() const { return bus_ ? bus_->Descriptor() : -1; }
+  short Events() const { return bus_ ? bus_->Events() : 0; }
   void Service() {
     if (bus_) bus_->Service();
   }

@@ -13,7 +13,7 @@ constexpr std::chrono::milliseconds kIdle{100};
 
 }  // namespace
 
-Woken WaitForEvents(int connection, int signals, int bus,
+Woken WaitForEvents(int connection, int signals, pollfd bus,
                     std::optional<std::chrono::steady_clock::time_point> deadline, bool idle_work) {
   for (;;) {
     int wait = -1;  // milliseconds; forever without a deadline
@@ -26,7 +26,7 @@ Woken WaitForEvents(int connection, int signals, int bus,
     // Where the deadline comes first, waiting out to it is not being idle.
     const bool until_idle = idle_work && (wait < 0 || wait >= kIdle.count());
     if (until_idle) wait = static_cast<int>(kIdle.count());
-    pollfd waiting[] = {{connection, POLLIN, 0}, {signals, POLLIN, 0}, {bus, POLLIN, 0}};
+    pollfd waiting[] = {{connection, POLLIN, 0}, {signals, POLLIN, 0}, {bus.fd, bus.events, 0}};
     const int ready = poll(waiting, 3, wait);
     if (ready < 0) continue;  // a signal outside the signal descriptor's set: wait again
     if (ready == 0) {

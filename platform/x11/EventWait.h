@@ -4,6 +4,8 @@
 // stop signal, the accessibility bus or the end of its time, and, while idle work is pending, for a
 // moment without any of them.
 
+#include <poll.h>
+
 #include <chrono>
 #include <optional>
 
@@ -21,9 +23,10 @@ struct Woken {
   bool bus = false;      // the bus's descriptor has something
 };
 
-// Waits on the descriptors `connection`, `signals` and `bus` (-1 for none) until one is ready,
-// `deadline` (if any) has passed, or, with `idle_work`, 100 ms have gone by without any.
-Woken WaitForEvents(int connection, int signals, int bus,
+// Waits on the descriptors `connection` and `signals`, and on `bus` for its events (its
+// descriptor -1 for none), until one is ready, `deadline` (if any) has passed, or, with
+// `idle_work`, 100 ms have gone by without any.
+Woken WaitForEvents(int connection, int signals, pollfd bus,
                     std::optional<std::chrono::steady_clock::time_point> deadline, bool idle_work);
 
 }  // namespace yokudeki

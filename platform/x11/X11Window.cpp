@@ -113,19 +113,18 @@ class X11Window final : public PictureWindow {
       if (std::optional<std::string> failed = WindowFailure(unsent_)) {
         return {WindowEnd::Reason::kError, 0, *failed};
       }
-      const Woken woken = WaitForEvents(ConnectionNumber(display_), signals_->Descriptor(),
-                                        accessible_.Descriptor(), deadline,
-                                        idle_work_ || target_.Hidden() || !accessible_.Started());
+      const Woken woken =
+          WaitForEvents(ConnectionNumber(display_), signals_->Descriptor(),
+                        {accessible_.Descriptor(), accessible_.Events(), 0}, deadline,
+                        idle_work_ || target_.Hidden() || !accessible_.Started());
       if (woken.why == Woken::Why::kTimeout) return {WindowEnd::Reason::kTimeout, 0, {}};
       if (woken.why == Woken::Why::kIdle) {
         OnIdle();
         continue;
       }
       if (woken.bus) accessible_.Service();
-      if (woken.signal) {
-        if (std::optional<int> signal = signals_->ReadSignal()) {
-          return {WindowEnd::Reason::kSignal, *signal, {}};
-        }
+      if (std::optional<int> signal = woken.signal ? signals_->ReadSignal() : std::nullopt) {
+        return {WindowEnd::Reason::kSignal, *signal, {}};
       }
       if (ConnectionClosed(display_, woken.connection)) {
         return {WindowEnd::Reason::kLostDisplay, 0, _("lost the connection to the X server")};

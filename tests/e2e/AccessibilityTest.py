@@ -177,6 +177,21 @@ class AccessibilityTest(unittest.TestCase):
                                  "the title stays the figure's number")
                 self.click_and_expect_zero(program, window)
 
+    def test_a_bus_that_never_answers_keeps_the_picture_from_nothing(self):
+        # A socket that takes connections and never says a word, as a hung bus would.
+        import socket
+        hung = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.addCleanup(hung.close)
+        path = os.path.join(self.desktop.folder, "hung")
+        hung.bind(path)
+        hung.listen(8)
+        self.desktop.run(["xprop", "-root", "-f", "AT_SPI_BUS", "8s", "-set", "AT_SPI_BUS",
+                          "unix:path=" + path])
+        program = self.start_program(dict(self.desktop.env, DBUS_SESSION_BUS_ADDRESS=""))
+        window = self.window_shown()
+        wait_until(lambda: "libdbus-1" in read("/proc/%d/maps" % program.pid), "the try")
+        self.click_and_expect_zero(program, window)
+
     def test_without_an_announced_bus_nothing_is_loaded(self):
         unsafe = os.path.join(self.desktop.folder, "ran")
         cases = [
