@@ -12,7 +12,7 @@ constexpr char kApplication[] = "org.a11y.atspi.Application";
 constexpr char kProperties[] = "org.freedesktop.DBus.Properties";
 constexpr char kCache[] = "org.a11y.atspi.Cache";
 // No object: a child asked for that is not there.
-const BusReference kNobody{"", "/org/a11y/atspi/null"};
+constexpr char kNobodyPath[] = "/org/a11y/atspi/null";
 
 // AT-SPI's numbers for roles and states.
 constexpr std::uint32_t kRoleApplication = 75, kRoleFrame = 23;
@@ -190,7 +190,7 @@ bool Reply(const LibDbus& dbus, AccessibleObjects& all, const Object& object,
   if (interface != kAccessible && !interface.empty()) return false;
   if (member == "GetChildAtIndex") {
     const bool child = object.application && arguments.Number(DBUS_TYPE_INT32) == 0;
-    reply.Reference(child ? all.Window() : kNobody);
+    reply.Reference(child ? all.Window() : BusReference{"", kNobodyPath});
   } else if (member == "GetChildren") {
     reply.Container(DBUS_TYPE_ARRAY, "(so)", [&](DbusWriter& children) {
       if (object.application) children.Reference(all.Window());
