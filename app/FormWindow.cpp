@@ -32,7 +32,7 @@ void FormWindow::Activated() {
   window_.SetTitle(form_.Caption);
   // A screen reader says the praise as it is drawn, not the title, which is the figure's number.
   window_.SetAccessibleText(std::string(kPraiseFirstColumn) + std::string(kPraiseSecondColumn),
-                            Description(form_));
+                            [&form = form_] { return Description(form); });
   window_.Present(*form_.Image1.Picture());
 }
 

@@ -83,9 +83,10 @@ class PictureWindow {
   // what it needs of the picture; later changes to the bitmap need another Present.
   virtual void Present(const Bitmap& picture) = 0;
   // What a screen reader says of the window: its name and description, which its title need
-  // not be. Told from the first idle moment on (see WhenIdle), where the system has a screen
-  // reader's way in at all.
-  virtual void SetAccessibleText(std::string_view name, std::string_view description) = 0;
+  // not be. The description is made when it is first asked for, never before the first paint
+  // (it comes from the message catalogue, which the picture need not wait for).
+  virtual void SetAccessibleText(std::string_view name,
+                                 std::function<std::string()> description) = 0;
   // The window's icons for task bars and window switchers, white transparent.
   virtual void SetIcons(const std::vector<Bitmap>& icons) = 0;
   // Runs `work` once, from inside Run, when the picture is on the screen and nothing else is to

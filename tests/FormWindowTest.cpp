@@ -38,8 +38,8 @@ class FakeWindow final : public PictureWindow {
   void SetTitle(std::string_view text) override { title = text; }
   void Present(const Bitmap& picture) override { presented.push_back(picture); }
   void SetIcons(const std::vector<Bitmap>&) override {}
-  void SetAccessibleText(std::string_view name, std::string_view description) override {
-    accessible = {std::string(name), std::string(description)};
+  void SetAccessibleText(std::string_view name, std::function<std::string()> description) override {
+    accessible = {std::string(name), description()};
   }
   void WhenIdle(std::function<void()>) override {}
 

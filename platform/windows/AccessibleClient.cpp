@@ -176,7 +176,8 @@ std::optional<LRESULT> AccessibleClient::Answer(HWND window, WPARAM w, LPARAM l)
                             reinterpret_cast<void**>(&system)))) {
     return std::nullopt;
   }
-  auto* named = new (std::nothrow) NamedClient(system, name_, description_);
+  if (!description_) description_ = make_description_ ? make_description_() : L"";
+  auto* named = new (std::nothrow) NamedClient(system, name_, *description_);
   if (!named) {
     system->Release();
     return std::nullopt;

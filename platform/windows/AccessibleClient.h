@@ -5,6 +5,7 @@
 // window's title. Nothing is loaded until a screen reader or another accessibility client asks;
 // oleacc.dll comes in then.
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -14,16 +15,20 @@ namespace yokudeki {
 
 class AccessibleClient {
  public:
-  void SetText(std::wstring name, std::wstring description) {
+  // The name, and the description, made when a client first asks.
+  void SetText(std::wstring name, std::function<std::wstring()> description) {
     name_ = std::move(name);
-    description_ = std::move(description);
+    make_description_ = std::move(description);
+    description_.reset();
   }
   // The answer to WM_GETOBJECT with `w` and `l` for `window`; nullopt to leave the message to
   // DefWindowProc (for other objects, before there is a name, or where oleacc cannot help).
   std::optional<LRESULT> Answer(HWND window, WPARAM w, LPARAM l) const;
 
  private:
-  std::wstring name_, description_;
+  std::wstring name_;
+  std::function<std::wstring()> make_description_;
+  mutable std::optional<std::wstring> description_;
 };
 
 }  // namespace yokudeki

@@ -129,8 +129,9 @@ class Win32Window final : public PictureWindow {
 
   // The taskbar and Alt+Tab show the program's own icon, MAINICON, which the window class has.
   void SetIcons(const std::vector<Bitmap>&) override {}
-  void SetAccessibleText(std::string_view name, std::string_view description) override {
-    accessible_.SetText(ToUtf16(name), ToUtf16(description));
+  void SetAccessibleText(std::string_view name, std::function<std::string()> description) override {
+    accessible_.SetText(ToUtf16(name),
+                        [description = std::move(description)] { return ToUtf16(description()); });
   }
 
   void WhenIdle(std::function<void()> work) override { idle_work_ = std::move(work); }

@@ -47,7 +47,7 @@ void AccessibleWindow::Start(Display* display) {
   AccessibleObjects objects;
   objects.application_name = "yokudeki";
   objects.name = name_;
-  objects.description = description_;
+  objects.description = description_ ? description_() : "";
   const char* locale = std::setlocale(LC_MESSAGES, nullptr);
   objects.locale = locale ? locale : "C";
   objects.active = active_;

@@ -8,6 +8,7 @@
 
 #include <X11/Xlib.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -18,7 +19,7 @@ namespace yokudeki {
 
 class AccessibleWindow {
  public:
-  void SetText(std::string name, std::string description) {
+  void SetText(std::string name, std::function<std::string()> description) {
     name_ = std::move(name);
     description_ = std::move(description);
   }
@@ -35,7 +36,8 @@ class AccessibleWindow {
   void OnFocus(const XFocusChangeEvent& change);
 
  private:
-  std::string name_, description_;
+  std::string name_;
+  std::function<std::string()> description_;
   bool started_ = false;
   bool active_ = false;
   std::unique_ptr<AccessibilityBus> bus_;

@@ -93,8 +93,8 @@ class X11Window final : public PictureWindow {
     SetIconProperty(display_, window_, atoms_.net_wm_icon, icons);
   }
 
-  void SetAccessibleText(std::string_view name, std::string_view description) override {
-    accessible_.SetText(std::string(name), std::string(description));
+  void SetAccessibleText(std::string_view name, std::function<std::string()> description) override {
+    accessible_.SetText(std::string(name), std::move(description));
   }
 
   void WhenIdle(std::function<void()> work) override { idle_work_ = std::move(work); }

@@ -57,7 +57,7 @@ TEST(AccessibleClientTest, TheClientAreaIsNamedAsTheProgramSaysNotByItsTitle) {
   AccessibleClient client;
   // Before the program has said anything, the system answers as it would.
   EXPECT_FALSE(client.Answer(window, 0, static_cast<LPARAM>(static_cast<LONG>(OBJID_CLIENT))));
-  client.SetText(L"よくできました！", L"桜。絵のどこをクリックしても閉じます");
+  client.SetText(L"よくできました！", [] { return L"桜。絵のどこをクリックしても閉じます"; });
   const Heard heard = Ask(client, window);
   ASSERT_TRUE(SUCCEEDED(heard.result)) << std::hex << heard.result;
   EXPECT_TRUE(heard.name == L"よくできました！");
