@@ -34,11 +34,11 @@ const Oleacc* LoadOleacc() {
 
 bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
 
-// The system's object for the client area, whose name and description are ours: every other
-// question goes to the system's.
-class NamedClient final : public IAccessible {
+// The system's object for the window or its client area, whose name and description are ours:
+// every other question goes to the system's.
+class NamedObject final : public IAccessible {
  public:
-  NamedClient(IAccessible* inner, const std::wstring& name, const std::wstring& description)
+  NamedObject(IAccessible* inner, const std::wstring& name, const std::wstring& description)
       : inner_(inner), name_(name), description_(description) {}
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
@@ -148,7 +148,7 @@ class NamedClient final : public IAccessible {
   }
 
  private:
-  ~NamedClient() = default;
+  ~NamedObject() = default;
 
   static HRESULT Text(const std::wstring& text, BSTR* copy) {
     if (!copy) return E_POINTER;
@@ -164,7 +164,10 @@ class NamedClient final : public IAccessible {
 }  // namespace
 
 std::optional<LRESULT> AccessibleClient::Answer(HWND window, WPARAM w, LPARAM l) const {
-  if (static_cast<LONG>(l) != OBJID_CLIENT || name_.empty()) return std::nullopt;
+  // The window as a whole (what a screen reader meets when the window comes to the front) and
+  // its client area (what has the focus then); its frame's parts are the system's.
+  const LONG object = static_cast<LONG>(l);
+  if ((object != OBJID_CLIENT && object != OBJID_WINDOW) || name_.empty()) return std::nullopt;
   const Oleacc* oleacc = LoadOleacc();
   if (!oleacc) return std::nullopt;
   // The answer is a COM object handed to another process: this thread must be in an apartment
@@ -172,12 +175,11 @@ std::optional<LRESULT> AccessibleClient::Answer(HWND window, WPARAM w, LPARAM l)
   static const HRESULT apartment = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   if (FAILED(apartment) && apartment != RPC_E_CHANGED_MODE) return std::nullopt;
   IAccessible* system = nullptr;
-  if (FAILED(oleacc->create(window, OBJID_CLIENT, IID_IAccessible,
-                            reinterpret_cast<void**>(&system)))) {
+  if (FAILED(oleacc->create(window, object, IID_IAccessible, reinterpret_cast<void**>(&system)))) {
     return std::nullopt;
   }
   if (!description_) description_ = make_description_ ? make_description_() : L"";
-  auto* named = new (std::nothrow) NamedClient(system, name_, *description_);
+  auto* named = new (std::nothrow) NamedObject(system, name_, *description_);
   if (!named) {
     system->Release();
     return std::nullopt;

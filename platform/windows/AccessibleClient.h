@@ -1,8 +1,8 @@
 #pragma once
 
-// The window's client area as a screen reader asks for it (WM_GETOBJECT): the system's own
-// accessible object for it, with the name and description of our choosing instead of the
-// window's title. Nothing is loaded until a screen reader or another accessibility client asks;
+// The window and its client area as a screen reader asks for them (WM_GETOBJECT): the system's
+// own accessible objects for them, with the name and description of our choosing instead of
+// the window's title. Nothing is loaded until a screen reader or another accessibility client asks;
 // oleacc.dll comes in then.
 
 #include <functional>
@@ -22,7 +22,8 @@ class AccessibleClient {
     description_.reset();
   }
   // The answer to WM_GETOBJECT with `w` and `l` for `window`; nullopt to leave the message to
-  // DefWindowProc (for other objects, before there is a name, or where oleacc cannot help).
+  // DefWindowProc (for the frame's parts, before there is a name, or where oleacc cannot
+  // help).
   std::optional<LRESULT> Answer(HWND window, WPARAM w, LPARAM l) const;
 
  private:

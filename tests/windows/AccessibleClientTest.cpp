@@ -21,10 +21,11 @@ struct Heard {
   long role = 0;
 };
 
-// What a client hears of `window`'s client area through its answer to WM_GETOBJECT.
-Heard Ask(const AccessibleClient& client, HWND window) {
-  const std::optional<LRESULT> answer =
-      client.Answer(window, 0, static_cast<LPARAM>(static_cast<LONG>(OBJID_CLIENT)));
+LPARAM Id(LONG object) { return static_cast<LPARAM>(object); }
+
+// What a client hears of `object` of `window` through its answer to WM_GETOBJECT.
+Heard Ask(const AccessibleClient& client, HWND window, LONG id) {
+  const std::optional<LRESULT> answer = client.Answer(window, 0, Id(id));
   Heard heard;
   if (!answer) return heard;
   IAccessible* object = nullptr;
@@ -48,23 +49,38 @@ Heard Ask(const AccessibleClient& client, HWND window) {
   return heard;
 }
 
-TEST(AccessibleClientTest, TheClientAreaIsNamedAsTheProgramSaysNotByItsTitle) {
+TEST(AccessibleClientTest, TheWindowAndItsClientAreaAreNamedAsTheProgramSaysNotByTheTitle) {
   ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-  // A window of no display's (the unit tests have none), titled as the picture is.
+  // A window titled as the picture is; one for messages only, as the unit tests have no display.
   const HWND window = CreateWindowExW(0, L"STATIC", L"1", 0, 0, 0, 450, 450, HWND_MESSAGE, nullptr,
                                       GetModuleHandleW(nullptr), nullptr);
   ASSERT_TRUE(window);
   AccessibleClient client;
   // Before the program has said anything, the system answers as it would.
-  EXPECT_FALSE(client.Answer(window, 0, static_cast<LPARAM>(static_cast<LONG>(OBJID_CLIENT))));
-  client.SetText(L"よくできました！", [] { return L"桜。絵のどこをクリックしても閉じます"; });
-  const Heard heard = Ask(client, window);
-  ASSERT_TRUE(SUCCEEDED(heard.result)) << std::hex << heard.result;
-  EXPECT_TRUE(heard.name == L"よくできました！");
-  EXPECT_TRUE(heard.description == L"桜。絵のどこをクリックしても閉じます");
-  EXPECT_EQ(heard.role, ROLE_SYSTEM_CLIENT) << "the system's own role for a client area";
-  // Other objects of the window (its frame, its scroll bars) are the system's.
-  EXPECT_FALSE(client.Answer(window, 0, static_cast<LPARAM>(static_cast<LONG>(OBJID_WINDOW))));
+  EXPECT_FALSE(client.Answer(window, 0, Id(OBJID_CLIENT)));
+  int made = 0;
+  client.SetText(L"よくできました！", [&made] {
+    ++made;
+    return L"桜。絵のどこをクリックしても閉じます";
+  });
+  EXPECT_EQ(made, 0) << "the description is made when first asked for";
+  struct Case {
+    LONG object;
+    long role;  // the system's own; 0 where Wine gives none (a window's)
+  } cases[] = {{OBJID_WINDOW, 0}, {OBJID_CLIENT, ROLE_SYSTEM_CLIENT}};
+  for (const Case& c : cases) {
+    const Heard heard = Ask(client, window, c.object);
+    ASSERT_TRUE(SUCCEEDED(heard.result)) << c.object << ": " << std::hex << heard.result;
+    EXPECT_TRUE(heard.name == L"よくできました！") << c.object;
+    EXPECT_TRUE(heard.description == L"桜。絵のどこをクリックしても閉じます") << c.object;
+    if (c.role) {
+      EXPECT_EQ(heard.role, c.role) << c.object;
+    }
+  }
+  EXPECT_EQ(made, 1) << "and made once";
+  // The frame's parts (its scroll bars, its title bar) are the system's.
+  EXPECT_FALSE(client.Answer(window, 0, Id(OBJID_VSCROLL)));
+  EXPECT_FALSE(client.Answer(window, 0, Id(OBJID_TITLEBAR)));
   DestroyWindow(window);
   CoUninitialize();
 }

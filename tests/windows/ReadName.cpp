@@ -1,9 +1,10 @@
 // Reads what a screen reader hears of a window, as Narrator and NVDA ask for it (through
 // Microsoft Active Accessibility), for the window test: ReadName.exe TITLE finds the picture's
 // window of that title and prints, a line each, in UTF-8: whether the window answers
-// WM_GETOBJECT for its client area itself ("answered" or "not answered"), then its client
-// area's accessible name, description and role. Exit status: 0, or 3 with no such window, 4
-// when the object cannot be had, 5 when it has no name; the call's result is printed then.
+// WM_GETOBJECT for its client area itself ("answered" or "not answered"), then the accessible
+// name, description and role of the window, then of its client area. Exit status: 0, or 3
+// with no such window, 4 when an object cannot be had, 5 when it has no name; the call's result
+// is printed then.
 #include <oleacc.h>
 #include <windows.h>
 
@@ -33,6 +34,38 @@ std::string Hex(HRESULT result) {
   return text;
 }
 
+// Prints the name, description and role of `window`'s `object`; 0, or the exit status.
+int Read(HWND window, LONG object) {
+  IAccessible* accessible = nullptr;
+  HRESULT result = AccessibleObjectFromWindow(window, static_cast<DWORD>(object), IID_IAccessible,
+                                              reinterpret_cast<void**>(&accessible));
+  if (FAILED(result) || !accessible) {
+    Print("AccessibleObjectFromWindow: " + Hex(result) + "\n");
+    return 4;
+  }
+  VARIANT self;
+  VariantInit(&self);
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR name = nullptr, description = nullptr;
+  result = accessible->get_accName(self, &name);
+  if (FAILED(result) || !name) {
+    Print("get_accName: " + Hex(result) + "\n");
+    accessible->Release();
+    return 5;
+  }
+  accessible->get_accDescription(self, &description);
+  VARIANT role;
+  VariantInit(&role);
+  accessible->get_accRole(self, &role);
+  Print(Utf8(name) + "\n" + Utf8(description) + "\n" +
+        std::to_string(role.vt == VT_I4 ? role.lVal : -1L) + "\n");
+  SysFreeString(name);
+  SysFreeString(description);
+  accessible->Release();
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -45,32 +78,8 @@ int wmain(int argc, wchar_t** argv) {
   SendMessageTimeoutW(window, WM_GETOBJECT, 0, static_cast<LPARAM>(static_cast<LONG>(OBJID_CLIENT)),
                       SMTO_ABORTIFHUNG, 10000, &answer);
   Print(answer ? "answered\n" : "not answered\n");
-  IAccessible* object = nullptr;
-  HRESULT result = AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT),
-                                              IID_IAccessible, reinterpret_cast<void**>(&object));
-  if (FAILED(result) || !object) {
-    Print("AccessibleObjectFromWindow: " + Hex(result) + "\n");
-    return 4;
-  }
-  VARIANT self;
-  VariantInit(&self);
-  self.vt = VT_I4;
-  self.lVal = CHILDID_SELF;
-  BSTR name = nullptr, description = nullptr;
-  result = object->get_accName(self, &name);
-  if (FAILED(result) || !name) {
-    Print("get_accName: " + Hex(result) + "\n");
-    return 5;
-  }
-  object->get_accDescription(self, &description);
-  VARIANT role;
-  VariantInit(&role);
-  object->get_accRole(self, &role);
-  Print(Utf8(name) + "\n" + Utf8(description) + "\n" +
-        std::to_string(role.vt == VT_I4 ? role.lVal : -1L) + "\n");
-  SysFreeString(name);
-  SysFreeString(description);
-  object->Release();
+  int status = Read(window, OBJID_WINDOW);
+  if (status == 0) status = Read(window, OBJID_CLIENT);
   CoUninitialize();
-  return 0;
+  return status;
 }

@@ -713,14 +713,24 @@ TEST_F(WindowsWindowTest, AScreenReaderHearsThePraiseAndWhatThePictureShows) {
     const std::optional<ShownWindow> window =
         WaitForWindow(*server_, program.Pid(), kWineWindowDeadline);
     ASSERT_TRUE(window);
-    // As Narrator or NVDA ask, from another program: Active Accessibility's object for the
-    // window's client area, whose name is the praise, not the title.
+    // As Narrator or NVDA ask, from another program: Active Accessibility's objects for the
+    // window and its client area, whose name is the praise, not the title.
     const fs::path heard = folder_ / "heard.txt";
     const int status = std::system((std::string(kWine) + " exec " + kPrefix + " " + kReadName +
                                     " 1 >'" + heard.string() + "' </dev/null 2>/dev/null")
                                        .c_str());
-    EXPECT_EQ(Slurp(heard), std::string("answered\nよくできました！\n") + c.description + "\n" +
-                                std::to_string(kRoleClient) + "\n");
+    // Line by line: the window's answer; the window's name, description and role (the
+    // system's, which Wine does not give); the client area's.
+    std::vector<std::string> lines;
+    std::istringstream said(Slurp(heard));
+    for (std::string line; std::getline(said, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 7u) << Slurp(heard);
+    EXPECT_EQ(lines[0], "answered");
+    for (const std::size_t first : {1u, 4u}) {
+      EXPECT_EQ(lines[first], "よくできました！");
+      EXPECT_EQ(lines[first + 1], c.description);
+    }
+    EXPECT_EQ(lines[6], std::to_string(kRoleClient));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(TitleOf(*server_, window->id), "1");
     Click(*server_, window->x + 225, window->y + 225);
