@@ -11,25 +11,32 @@ namespace yokudeki {
 
 namespace {
 
-// The calls of oleacc.dll the answer needs, looked up the first time a client asks.
+// The calls of oleacc.dll (and of oleaut32.dll, which it uses itself) the answer needs, looked
+// up the first time a client asks: the program does not import them.
 struct Oleacc {
   decltype(&CreateStdAccessibleObject) create = nullptr;
   decltype(&LresultFromObject) result = nullptr;
+  decltype(&SysAllocStringLen) allocate = nullptr;
 };
+
+// `name` of the system's DLL `library`, loaded from the system folder only, never from beside
+// the program or the working folder.
+template <typename Call>
+void LookUp(const wchar_t* library, const char* name, Call& call) {
+  if (HMODULE module = LoadLibraryExW(library, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
+    call = reinterpret_cast<Call>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+  }
+}
 
 const Oleacc* LoadOleacc() {
   static const Oleacc calls = [] {
     Oleacc found;
-    // From the system folder only, never from beside the program or the working folder.
-    if (HMODULE library = LoadLibraryExW(L"oleacc.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
-      found.create = reinterpret_cast<decltype(found.create)>(
-          reinterpret_cast<void*>(GetProcAddress(library, "CreateStdAccessibleObject")));
-      found.result = reinterpret_cast<decltype(found.result)>(
-          reinterpret_cast<void*>(GetProcAddress(library, "LresultFromObject")));
-    }
+    LookUp(L"oleacc.dll", "CreateStdAccessibleObject", found.create);
+    LookUp(L"oleacc.dll", "LresultFromObject", found.result);
+    LookUp(L"oleaut32.dll", "SysAllocStringLen", found.allocate);
     return found;
   }();
-  return calls.create && calls.result ? &calls : nullptr;
+  return calls.create && calls.result && calls.allocate ? &calls : nullptr;
 }
 
 bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
@@ -38,8 +45,9 @@ bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CH
 // every other question goes to the system's.
 class NamedObject final : public IAccessible {
  public:
-  NamedObject(IAccessible* inner, const std::wstring& name, const std::wstring& description)
-      : inner_(inner), name_(name), description_(description) {}
+  NamedObject(const Oleacc& oleacc, IAccessible* inner, const std::wstring& name,
+              const std::wstring& description)
+      : oleacc_(oleacc), inner_(inner), name_(name), description_(description) {}
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
     if (!object) return E_POINTER;
@@ -150,12 +158,13 @@ class NamedObject final : public IAccessible {
  private:
   ~NamedObject() = default;
 
-  static HRESULT Text(const std::wstring& text, BSTR* copy) {
+  HRESULT Text(const std::wstring& text, BSTR* copy) const {
     if (!copy) return E_POINTER;
-    *copy = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    *copy = oleacc_.allocate(text.data(), static_cast<UINT>(text.size()));
     return *copy ? S_OK : E_OUTOFMEMORY;
   }
 
+  const Oleacc& oleacc_;
   IAccessible* inner_;
   std::wstring name_, description_;
   std::atomic<ULONG> references_{1};
@@ -179,7 +188,7 @@ std::optional<LRESULT> AccessibleClient::Answer(HWND window, WPARAM w, LPARAM l)
     return std::nullopt;
   }
   if (!description_) description_ = make_description_ ? make_description_() : L"";
-  auto* named = new (std::nothrow) NamedObject(system, name_, *description_);
+  auto* named = new (std::nothrow) NamedObject(*oleacc, system, name_, *description_);
   if (!named) {
     system->Release();
     return std::nullopt;
