@@ -151,43 +151,36 @@ void CacheItem(DbusWriter& writer, const Object& object, const BusReference& sel
   });
 }
 
-// Writes the reply to `member` of `interface` on `object`; false for a call it does not have.
-bool Reply(const LibDbus& dbus, AccessibleObjects& all, const Object& object,
-           std::string_view interface, std::string_view member, DBusMessage* call,
-           DbusWriter& reply) {
-  Arguments arguments(dbus, call);
-  if (interface == kProperties) {
-    const std::string asked = arguments.String();
-    if (member == "Get") return Property(reply, object, asked, arguments.String());
-    if (member == "GetAll") {
-      reply.Container(DBUS_TYPE_ARRAY, "{sv}", [&](DbusWriter& entries) {
-        for (const char* name : kPropertyNames[asked == kApplication ? 1 : 0]) {
-          if (!name) break;
-          entries.Container(DBUS_TYPE_DICT_ENTRY, nullptr, [&](DbusWriter& entry) {
-            entry.String(name);
-            Property(entry, object, asked, name);
-          });
-        }
-      });
-      return asked == kAccessible || (asked == kApplication && object.application);
-    }
-    if (member == "Set" && asked == kApplication && object.application &&
-        arguments.String() == "Id") {
-      all.id = arguments.VariantInt();
-      return true;
-    }
-    return false;
+// Writes the reply to `member` of the properties interface on `object`; false for a call or a
+// property it does not have.
+bool ReplyProperties(AccessibleObjects& all, const Object& object, std::string_view member,
+                     Arguments& arguments, DbusWriter& reply) {
+  const std::string asked = arguments.String();
+  if (member == "Get") return Property(reply, object, asked, arguments.String());
+  if (member == "GetAll") {
+    reply.Container(DBUS_TYPE_ARRAY, "{sv}", [&](DbusWriter& entries) {
+      for (const char* name : kPropertyNames[asked == kApplication ? 1 : 0]) {
+        if (!name) break;
+        entries.Container(DBUS_TYPE_DICT_ENTRY, nullptr, [&](DbusWriter& entry) {
+          entry.String(name);
+          Property(entry, object, asked, name);
+        });
+      }
+    });
+    return asked == kAccessible || (asked == kApplication && object.application);
   }
-  if (interface == kApplication && object.application) {
-    if (member == "GetLocale")
-      reply.String(all.locale);
-    else if (member == "GetApplicationBusAddress")
-      reply.String("");
-    else
-      return false;
+  if (member == "Set" && asked == kApplication && object.application &&
+      arguments.String() == "Id") {
+    all.id = arguments.VariantInt();
     return true;
   }
-  if (interface != kAccessible && !interface.empty()) return false;
+  return false;
+}
+
+// Writes the reply to `member` of the accessible interface on `object`; false for a call it
+// does not have.
+bool ReplyAccessible(const AccessibleObjects& all, const Object& object, std::string_view member,
+                     Arguments& arguments, DbusWriter& reply) {
   if (member == "GetChildAtIndex") {
     const bool child = object.application && arguments.Number(DBUS_TYPE_INT32) == 0;
     reply.Reference(child ? all.Window() : BusReference{"", kNobodyPath});
@@ -217,6 +210,26 @@ bool Reply(const LibDbus& dbus, AccessibleObjects& all, const Object& object,
     return false;
   }
   return true;
+}
+
+// Writes the reply to `member` of `interface` on `object`; false for a call it does not have.
+bool Reply(const LibDbus& dbus, AccessibleObjects& all, const Object& object,
+           std::string_view interface, std::string_view member, DBusMessage* call,
+           DbusWriter& reply) {
+  Arguments arguments(dbus, call);
+  if (interface == kProperties) return ReplyProperties(all, object, member, arguments, reply);
+  if (interface == kApplication && object.application) {
+    if (member == "GetLocale") {
+      reply.String(all.locale);
+    } else if (member == "GetApplicationBusAddress") {
+      reply.String("");
+    } else {
+      return false;
+    }
+    return true;
+  }
+  if (interface != kAccessible && !interface.empty()) return false;
+  return ReplyAccessible(all, object, member, arguments, reply);
 }
 
 std::string_view OrEmpty(const char* text) { return text ? text : ""; }

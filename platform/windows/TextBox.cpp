@@ -78,44 +78,48 @@ HWND Child(HWND box, const wchar_t* kind, const wchar_t* text, DWORD style, cons
   return child;
 }
 
-}  // namespace
+// The text broken to the box's width in `font`, with "\r\n" between its lines as the edit
+// control takes them; its number of lines; the width; the font's line height and the DPI.
+struct Text {
+  std::wstring shown;
+  int lines = 1;
+  int width = 0;
+  int line_height = 0;
+  int dpi = 96;
+};
 
-void ShowInTextBox(std::string_view text, bool error) {
-  const HINSTANCE instance = GetModuleHandleW(nullptr);
-  NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof metrics;
-  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-  const HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
+Text Measured(std::string_view text, HFONT font) {
+  Text measured;
   const HDC screen = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  measured.dpi = GetDeviceCaps(screen, LOGPIXELSY);
   const HGDIOBJ was = SelectObject(screen, font);
   TEXTMETRICW font_metrics;
   GetTextMetricsW(screen, &font_metrics);
+  measured.line_height = font_metrics.tmHeight;
   // About 70 characters a line, fewer where the work area is narrower.
   RECT work;
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  const int text_width =
-      std::min(70 * font_metrics.tmAveCharWidth, (work.right - work.left) * 3 / 4);
-  const std::string wrapped = WrappedToWidth(text, text_width, [screen](std::string_view piece) {
-    const std::wstring wide = ToUtf16(piece);
-    SIZE size{};
-    GetTextExtentPoint32W(screen, wide.c_str(), static_cast<int>(wide.size()), &size);
-    return static_cast<int>(size.cx);
-  });
+  measured.width = std::min(70 * font_metrics.tmAveCharWidth, (work.right - work.left) * 3 / 4);
+  const std::string wrapped =
+      WrappedToWidth(text, measured.width, [screen](std::string_view piece) {
+        const std::wstring wide = ToUtf16(piece);
+        SIZE size{};
+        GetTextExtentPoint32W(screen, wide.c_str(), static_cast<int>(wide.size()), &size);
+        return static_cast<int>(size.cx);
+      });
   SelectObject(screen, was);
   ReleaseDC(nullptr, screen);
-
-  std::wstring shown;
-  int lines = 1;
   for (const wchar_t character : ToUtf16(wrapped)) {
     if (character == L'\n') {
-      shown += L'\r';
-      ++lines;
+      measured.shown += L'\r';
+      ++measured.lines;
     }
-    shown += character;
+    measured.shown += character;
   }
-  const Layout layout = Place(lines, font_metrics.tmHeight, text_width, dpi);
+  return measured;
+}
 
+void RegisterBoxClass(HINSTANCE instance, bool error) {
   WNDCLASSEXW box_class{};
   box_class.cbSize = sizeof box_class;
   box_class.lpfnWndProc = BoxProcedure;
@@ -127,6 +131,19 @@ void ShowInTextBox(std::string_view text, bool error) {
                                                           LR_DEFAULTSIZE | LR_SHARED));
   box_class.lpszClassName = kClassName;
   RegisterClassExW(&box_class);
+}
+
+}  // namespace
+
+void ShowInTextBox(std::string_view text, bool error) {
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  const HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
+  const Text measured = Measured(text, font);
+  const Layout layout = Place(measured.lines, measured.line_height, measured.width, measured.dpi);
+  RegisterBoxClass(instance, error);
   const RECT& place = layout.window;
   HWND box = CreateWindowExW(kExtendedStyle, kClassName, L"yokudeki", kStyle, place.left, place.top,
                              place.right - place.left, place.bottom - place.top, nullptr, nullptr,
@@ -136,7 +153,7 @@ void ShowInTextBox(std::string_view text, bool error) {
     return;
   }
   HWND text_control =
-      Child(box, L"EDIT", shown.c_str(),
+      Child(box, L"EDIT", measured.shown.c_str(),
             ES_MULTILINE | ES_READONLY | (layout.scrolls ? WS_VSCROLL : 0), layout.text, 0, font);
   SendMessageW(text_control, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
   HWND ok = Child(box, L"BUTTON", L"OK", BS_DEFPUSHBUTTON, layout.ok, IDOK, font);
