@@ -2,7 +2,10 @@
 
 #include <poll.h>
 
+#include <algorithm>
+#include <new>
 #include <utility>
+#include <vector>
 
 #include "platform/linux/DbusWriter.h"
 
@@ -66,7 +69,7 @@ std::unique_ptr<AccessibilityBus> AccessibilityBus::Start(const LibDbus& dbus,
                                                               "org.a11y.Bus", "GetAddress");
     if (!question || !bus->Ask(question)) return nullptr;
   }
-  bus->Service();
+  bus->Service(0);
   return bus;
 }
 
@@ -85,6 +88,13 @@ bool AccessibilityBus::Connect(const std::string& address) {
   if (!connection_) return false;
   // The bus going away is no reason for the picture to end.
   dbus_.dbus_connection_set_exit_on_disconnect(connection_, FALSE);
+  // What to wait for is libdbus's to say: reading, and writing only while it has something to
+  // write (its greeting's lines, messages once that is done).
+  if (!dbus_.dbus_connection_set_watch_functions(connection_, &AccessibilityBus::AddWatch,
+                                                 &AccessibilityBus::RemoveWatch, nullptr, this,
+                                                 nullptr)) {
+    return false;
+  }
   DBusMessage* hello = BusCall(dbus_, "Hello");
   if (!hello) return false;
   if (step_ == Step::kGreeting) return Ask(hello);
@@ -112,6 +122,21 @@ void AccessibilityBus::Drop() {
     dbus_.dbus_connection_close(connection);
     dbus_.dbus_connection_unref(connection);
   }
+  watches_.clear();
+}
+
+dbus_bool_t AccessibilityBus::AddWatch(DBusWatch* watch, void* self) {
+  auto& bus = *static_cast<AccessibilityBus*>(self);
+  try {
+    bus.watches_.push_back(watch);
+  } catch (const std::bad_alloc&) {
+    return FALSE;  // libdbus's own answer to memory running out
+  }
+  return TRUE;
+}
+
+void AccessibilityBus::RemoveWatch(DBusWatch* watch, void* self) {
+  std::erase(static_cast<AccessibilityBus*>(self)->watches_, watch);
 }
 
 int AccessibilityBus::Descriptor() const {
@@ -121,14 +146,37 @@ int AccessibilityBus::Descriptor() const {
 }
 
 short AccessibilityBus::Events() const {
-  if (!connection_) return 0;
-  return POLLIN | (dbus_.dbus_connection_has_messages_to_send(connection_) ? POLLOUT : 0);
+  short events = 0;
+  for (DBusWatch* watch : watches_) {
+    if (!dbus_.dbus_watch_get_enabled(watch)) continue;
+    const unsigned flags = dbus_.dbus_watch_get_flags(watch);
+    if (flags & DBUS_WATCH_READABLE) events |= POLLIN;
+    if (flags & DBUS_WATCH_WRITABLE) events |= POLLOUT;
+  }
+  return events;
 }
 
-void AccessibilityBus::Service() {
+void AccessibilityBus::Service(short ready) {
+  unsigned condition = 0;
+  if (ready & POLLIN) condition |= DBUS_WATCH_READABLE;
+  if (ready & POLLOUT) condition |= DBUS_WATCH_WRITABLE;
+  if (ready & POLLHUP) condition |= DBUS_WATCH_HANGUP;
+  if (ready & POLLERR) condition |= DBUS_WATCH_ERROR;
+  if (condition && connection_) {
+    // Handling one may add or remove others.
+    const std::vector<DBusWatch*> watches = watches_;
+    for (DBusWatch* watch : watches) {
+      if (std::ranges::find(watches_, watch) == watches_.end() ||
+          !dbus_.dbus_watch_get_enabled(watch)) {
+        continue;
+      }
+      dbus_.dbus_watch_handle(watch, condition & (dbus_.dbus_watch_get_flags(watch) |
+                                                  DBUS_WATCH_HANGUP | DBUS_WATCH_ERROR));
+    }
+  }
   while (connection_) {
-    // False once the connection has closed: the bus went away, and with it the screen readers.
-    if (!dbus_.dbus_connection_read_write(connection_, 0)) {
+    // The bus went away, and with it the screen readers.
+    if (!dbus_.dbus_connection_get_is_connected(connection_)) {
       Drop();
       return;
     }
@@ -212,8 +260,7 @@ void AccessibilityBus::SetActive(bool active) {
   Emit("org.a11y.atspi.Event.Object", "StateChanged", "active", active, false);
   Emit("org.a11y.atspi.Event.Object", "StateChanged", "focused", active, false);
   Emit("org.a11y.atspi.Event.Window", active ? "Activate" : "Deactivate", "", 0, true);
-  // Written now where it can be; the rest when the connection is ready for more.
-  dbus_.dbus_connection_read_write(connection_, 0);
+  // Written when the connection is ready for them (libdbus asks to write now).
 }
 
 // An event of the window's: its kind (`interface`, `member` and `detail`), a number, and the

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/linux/AccessibleObjects.h"
 #include "platform/linux/LibDbus.h"
@@ -29,12 +30,13 @@ class AccessibilityBus {
   AccessibilityBus(const AccessibilityBus&) = delete;
   AccessibilityBus& operator=(const AccessibilityBus&) = delete;
 
-  // The connection's descriptor to wait on with the window's, and what to wait for (POLLIN, and
-  // POLLOUT while something waits to be written); -1 once the bus has gone or refused us.
+  // The connection's descriptor to wait on with the window's, and what to wait for (poll's
+  // events, as libdbus asks for them); -1 once the bus has gone or refused us.
   int Descriptor() const;
   short Events() const;
-  // Reads what came, answers it, takes the next step of joining, and writes what it can.
-  void Service();
+  // Reads and writes what the descriptor is `ready` for (poll's revents; 0 for nothing),
+  // answers what came, and takes the next step of joining.
+  void Service(short ready);
   // The window took the focus (true) or lost it; told once the application is registered.
   void SetActive(bool active);
 
@@ -45,6 +47,8 @@ class AccessibilityBus {
   bool Connect(const std::string& address);
   bool Ask(DBusMessage* call);
   void Advance(DBusMessage* reply);
+  static dbus_bool_t AddWatch(DBusWatch* watch, void* self);
+  static void RemoveWatch(DBusWatch* watch, void* self);
   static DBusHandlerResult OnMessage(DBusConnection* connection, DBusMessage* message, void* self);
   void Emit(const char* interface, const char* member, const std::string& detail, int detail1,
             bool name_as_data);
@@ -54,6 +58,7 @@ class AccessibilityBus {
   AccessibleObjects objects_;
   DBusConnection* connection_ = nullptr;
   DBusPendingCall* pending_ = nullptr;  // the step's question, until it is answered
+  std::vector<DBusWatch*> watches_;     // what libdbus waits on, all on the one descriptor
   Step step_ = Step::kGreeting;
 };
 

@@ -18,12 +18,14 @@ namespace yokudeki {
   CALL(dbus_connection_close)                  \
   CALL(dbus_connection_unref)                  \
   CALL(dbus_connection_get_unix_fd)            \
-  CALL(dbus_connection_read_write)             \
+  CALL(dbus_connection_set_watch_functions)    \
+  CALL(dbus_connection_get_is_connected)       \
+  CALL(dbus_watch_get_enabled)                 \
+  CALL(dbus_watch_get_flags)                   \
+  CALL(dbus_watch_handle)                      \
   CALL(dbus_connection_dispatch)               \
-  CALL(dbus_connection_get_dispatch_status)    \
   CALL(dbus_connection_send)                   \
   CALL(dbus_connection_send_with_reply)        \
-  CALL(dbus_connection_has_messages_to_send)   \
   CALL(dbus_pending_call_get_completed)        \
   CALL(dbus_pending_call_steal_reply)          \
   CALL(dbus_pending_call_cancel)               \

@@ -29,8 +29,8 @@ class AccessibleWindow {
   // The bus's descriptor to wait on with the display's and what for, or -1.
   int Descriptor() const { return bus_ ? bus_->Descriptor() : -1; }
   short Events() const { return bus_ ? bus_->Events() : 0; }
-  void Service() {
-    if (bus_) bus_->Service();
+  void Service(short ready) {
+    if (bus_) bus_->Service(ready);
   }
   // The window took the focus or lost it (a FocusIn or FocusOut event of the window's).
   void OnFocus(const XFocusChangeEvent& change);

@@ -34,7 +34,7 @@ Woken WaitForEvents(int connection, int signals, pollfd bus,
       continue;  // the deadline, checked above
     }
     return {Woken::Why::kReady, waiting[0].revents, (waiting[1].revents & POLLIN) != 0,
-            waiting[2].revents != 0};
+            waiting[2].revents};
   }
 }
 

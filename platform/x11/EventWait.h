@@ -20,7 +20,7 @@ struct Woken {
   Why why = Why::kReady;
   short connection = 0;  // the connection's poll events
   bool signal = false;   // the signal descriptor is readable
-  bool bus = false;      // the bus's descriptor has something
+  short bus = 0;         // the bus descriptor's poll events
 };
 
 // Waits on the descriptors `connection` and `signals`, and on `bus` for its events (its

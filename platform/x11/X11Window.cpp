@@ -122,7 +122,7 @@ class X11Window final : public PictureWindow {
         OnIdle();
         continue;
       }
-      if (woken.bus) accessible_.Service();
+      if (woken.bus) accessible_.Service(woken.bus);
       if (std::optional<int> signal = woken.signal ? signals_->ReadSignal() : std::nullopt) {
         return {WindowEnd::Reason::kSignal, *signal, {}};
       }

@@ -55,6 +55,12 @@ def read(path):
         return file.read()
 
 
+def processor_seconds(pid):
+    """The processor time a process has used so far, user and system."""
+    fields = read("/proc/%d/stat" % pid).rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
 def wait_until(predicate, what):
     end = time.monotonic() + DEADLINE
     while time.monotonic() < end:
@@ -190,6 +196,11 @@ class AccessibilityTest(unittest.TestCase):
         program = self.start_program(dict(self.desktop.env, DBUS_SESSION_BUS_ADDRESS=""))
         window = self.window_shown()
         wait_until(lambda: "libdbus-1" in read("/proc/%d/maps" % program.pid), "the try")
+        # While it waits for the bus, it sleeps: a second of it costs next to no processor time
+        # (a loop woken for nothing would take most of a core, even on a loaded machine).
+        before = processor_seconds(program.pid)
+        time.sleep(1)
+        self.assertLess(processor_seconds(program.pid) - before, 0.25)
         self.click_and_expect_zero(program, window)
 
     def test_without_an_announced_bus_nothing_is_loaded(self):
