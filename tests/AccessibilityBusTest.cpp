@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/linux/BusAddress.h"
+#include "platform/linux/BusText.h"
 
 namespace yokudeki {
 
@@ -82,6 +83,27 @@ TEST(AccessibilityBusTest, TheSessionBusIsTheEnvironmentsOrTheUsersSocketAndNeve
   unsetenv("DBUS_SESSION_BUS_ADDRESS");
   unsetenv("XDG_RUNTIME_DIR");
   fs::remove_all(runtime);
+}
+
+TEST(AccessibilityBusTest, WhatGoesOnTheBusIsWellFormedUtf8) {
+  // libdbus ends the program on a string that is not: each byte that does not begin a
+  // well-formed character becomes U+FFFD.
+  const std::string kBad = "\xEF\xBF\xBD";
+  struct Case {
+    const char* name;
+    std::string text, formed;
+  } cases[] = {
+      {"ASCII and Japanese as they are", "cherry blossom 桜。", "cherry blossom 桜。"},
+      {"four bytes, U+10FFFF", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
+      {"EUC-JP's bytes", "\xBA\xF9", kBad + kBad},
+      {"an overlong slash", "\xC0\xAF/", kBad + kBad + "/"},
+      {"an overlong three-byte form", "\xE0\x80\xAF", kBad + kBad + kBad},
+      {"a surrogate", "\xED\xA0\x80", kBad + kBad + kBad},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", kBad + kBad + kBad + kBad},
+      {"cut short at the end", "a\xE6\xA1", "a" + kBad + kBad},
+      {"empty", "", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WellFormed(c.text), c.formed) << c.name;
 }
 
 }  // namespace

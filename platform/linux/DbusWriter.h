@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/linux/BusText.h"
 #include "platform/linux/LibDbus.h"
 
 namespace yokudeki {
@@ -22,7 +23,7 @@ class DbusWriter {
 
   bool Whole() const { return whole_; }
 
-  void String(const std::string& text) { Basic(DBUS_TYPE_STRING, text.c_str()); }
+  void String(const std::string& text) { Basic(DBUS_TYPE_STRING, WellFormed(text).c_str()); }
   void Path(const std::string& path) { Basic(DBUS_TYPE_OBJECT_PATH, path.c_str()); }
   void Int(std::int32_t value) { Append(DBUS_TYPE_INT32, &value); }
   void Uint(std::uint32_t value) { Append(DBUS_TYPE_UINT32, &value); }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/linux/BusAddress.h"
+#include "platform/linux/BusText.h"
 #include "platform/linux/LibDbus.h"
 
 namespace yokudeki {
@@ -47,7 +48,7 @@ void AccessibleWindow::Start(Display* display) {
   AccessibleObjects objects;
   objects.application_name = "yokudeki";
   objects.name = name_;
-  objects.description = description_ ? description_() : "";
+  objects.description = description_ ? FromMessages(description_()) : "";
   const char* locale = std::setlocale(LC_MESSAGES, nullptr);
   objects.locale = locale ? locale : "C";
   objects.active = active_;

@@ -160,12 +160,20 @@ class AccessibilityTest(unittest.TestCase):
         self.assertEqual(program.wait(timeout=DEADLINE), 0)
 
     def test_a_screen_reader_is_told_of_the_window_and_finds_it_in_either_language(self):
-        cases = [("en", "cherry blossom; a click anywhere on the picture closes it", True),
-                 ("ja", "桜。絵のどこをクリックしても閉じます", False)]
+        # The messages in EUC-JP: what goes on the bus is UTF-8 all the same.
+        locales = os.path.join(self.desktop.folder, "locales")
+        os.mkdir(locales)
+        subprocess.run(["localedef", "-i", "ja_JP", "-f", "EUC-JP",
+                        os.path.join(locales, "ja_JP.eucJP")], check=True, capture_output=True)
+        cases = [({"LANGUAGE": "en"}, "cherry blossom; a click anywhere on the picture closes it",
+                  True),
+                 ({"LANGUAGE": "ja"}, "桜。絵のどこをクリックしても閉じます", False),
+                 ({"LOCPATH": locales, "LC_ALL": "ja_JP.eucJP"}, "桜。絵のどこをクリックしても閉じます",
+                  True)]
         for language, description, from_display in cases:
-            with self.subTest(language):
+            with self.subTest(str(language)):
                 self.start_listener()
-                env = dict(self.desktop.env, LANGUAGE=language)
+                env = dict(self.desktop.env, **language)
                 if not from_display:
                     # Only the session bus tells of the accessibility bus now.
                     self.desktop.run(["xprop", "-root", "-remove", "AT_SPI_BUS"])
